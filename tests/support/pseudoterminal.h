@@ -1,8 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QString>
 
 #include <chrono>
@@ -31,41 +29,7 @@ public:
 
 private:
     int m_master = -1;
-    int m_slaveKeepAlive = -1;
     QString m_slavePath;
-};
-
-// Runs events until `done` holds or the time is up. Unlike QTest::qWaitFor it never sleeps
-// between passes, so queued work drains at full speed and loops of thousands of waits stay
-// quick.
-template <typename Done>
-[[nodiscard]] bool waitFor(Done done, std::chrono::milliseconds timeout = std::chrono::seconds(10))
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeout.count())
-            return done();
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        if (!done())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    }
-    return true;
-}
-
-// Points DRAVIX_PORTn at a path for the lifetime of the object.
-class PortMapping final
-{
-public:
-    PortMapping(int portNumber, const QString& path);
-    ~PortMapping();
-    PortMapping(const PortMapping&) = delete;
-    PortMapping& operator=(const PortMapping&) = delete;
-
-private:
-    QByteArray m_name;
-    QByteArray m_previous;
-    bool m_hadPrevious;
 };
 
 } // namespace dravix::test
