@@ -1,6 +1,7 @@
 // pure-bench: the conversion and history code alone, without port or window.
 
 #include "conversion.h"
+#include "reading.h"
 #include "readinghistory.h"
 
 #include <benchmark/benchmark.h>
@@ -39,7 +40,8 @@ void decimalRowText(benchmark::State& state)
     const std::vector<QByteArray> samples = sampleSlots();
     std::size_t i = 0;
     for (auto _ : state) {
-        QString text = dravix::decimalRowText(samples[i++ % samples.size()], kSeparator);
+        QString text = dravix::formatHundredths(dravix::readingValue(samples[i++ % samples.size()]),
+                                                kSeparator);
         benchmark::DoNotOptimize(text);
     }
     state.SetItemsProcessed(state.iterations());
@@ -53,12 +55,12 @@ void readingToRowTexts(benchmark::State& state)
     dravix::ReadingHistory history;
     std::uint32_t value = 0xFFFFF000;
     for (int k = 0; k < dravix::kHistorySlots; ++k)
-        history.add(dravix::readingOf(readingChars(value++)));
+        history.add(dravix::makeReading(readingChars(value++), 0));
     for (auto _ : state) {
-        history.add(dravix::readingOf(readingChars(value++)));
+        history.add(dravix::makeReading(readingChars(value++), 0));
         for (int k = 0; k < dravix::kHistorySlots; ++k) {
             QString hex = dravix::hexRowText(history.slot(k));
-            QString decimal = dravix::decimalRowText(history.slot(k), kSeparator);
+            QString decimal = dravix::formatHundredths(history.value(k), kSeparator);
             benchmark::DoNotOptimize(hex);
             benchmark::DoNotOptimize(decimal);
         }

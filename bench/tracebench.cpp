@@ -2,6 +2,8 @@
 // and the memory the trace takes, on the offscreen platform; frames in the GUI thread's CPU
 // time.
 
+#include "conversion.h"
+#include "reading.h"
 #include "tracemodel.h"
 #include "tracewidget.h"
 
@@ -10,8 +12,10 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <ctime>
+#include <string>
 #include <vector>
 
 namespace {
@@ -37,9 +41,12 @@ constexpr qint64 kReadingNanos = 4'584'000; // 8 characters of 11 bits at 19200 
     return now.tv_sec * 1'000'000'000LL + now.tv_nsec;
 }
 
-[[nodiscard]] QByteArray hexOf(std::int32_t value)
+[[nodiscard]] dravix::Reading readingAt(qint64 nanos, std::int32_t value)
 {
-    return QByteArray::number(static_cast<quint32>(value), 16).rightJustified(8, '0').toUpper();
+    const std::string text = dravix::readingText(value);
+    std::array<unsigned char, dravix::kReadingLength> chars{};
+    std::copy_n(text.begin(), dravix::kReadingLength, chars.begin());
+    return dravix::makeReading(chars, nanos);
 }
 
 } // namespace
@@ -57,7 +64,7 @@ int main(int argc, char** argv)
     std::int32_t position = 0;
     for (qint64 i = 0; i < 1'100'000; ++i) {
         position += (i / 400) % 2 == 0 ? 25 : -25;
-        trace.addReading(i * kReadingNanos, hexOf(position + static_cast<std::int32_t>(i % 7)));
+        trace.addReading(readingAt(i * kReadingNanos, position + static_cast<std::int32_t>(i % 7)));
         if (i % 50'000 == 0)
             trace.addMark(i * kReadingNanos, QStringLiteral("posmove"));
     }

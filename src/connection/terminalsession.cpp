@@ -13,16 +13,13 @@ TerminalSession::TerminalSession(MonitorDisplay& display, ConnectionView& view, 
     : QObject(parent), m_display(display), m_view(view), m_monitor(m_port, display),
       m_selection(m_port, m_monitor, display, view), m_transmit(m_port)
 {
-    m_clock.start();
     connect(&m_monitor, &ReceiveMonitor::runStarted, this, [this] {
-        m_trace.startTrace(m_clock.nsecsElapsed(), QDateTime::currentDateTime(), m_selectingSource);
+        m_trace.startTrace(monotonicNanos(), QDateTime::currentDateTime(), m_selectingSource);
     });
     connect(&m_monitor, &ReceiveMonitor::cleared, this, [this] {
-        m_trace.startTrace(m_clock.nsecsElapsed(), QDateTime::currentDateTime(), m_trace.source());
+        m_trace.startTrace(monotonicNanos(), QDateTime::currentDateTime(), m_trace.source());
     });
-    connect(&m_monitor, &ReceiveMonitor::readingTaken, this, [this](const QByteArray& reading) {
-        m_trace.addReading(m_clock.nsecsElapsed(), reading);
-    });
+    connect(&m_monitor, &ReceiveMonitor::readingTaken, &m_trace, &TraceModel::addReading);
     connect(&m_selection, &PortSelection::refused, this,
             [this](int portNumber, const QString& line) {
                 m_refusals.at(portNumber - 1) = line;
@@ -54,7 +51,7 @@ void TerminalSession::sendMarked(const QString& label, Handler&& handler)
 {
     reportErrors([&] {
         handler();
-        m_trace.addMark(m_clock.nsecsElapsed(), label);
+        m_trace.addMark(monotonicNanos(), label);
     });
 }
 

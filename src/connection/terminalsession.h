@@ -7,7 +7,6 @@
 #include "serialport.h"
 #include "tracemodel.h"
 
-#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -61,7 +60,7 @@ public:
     void negMove();
 
     // Every reading of the current run or history, and the commands sent meanwhile.
-    [[nodiscard]] const TraceModel& trace() const { return m_trace; }
+    [[nodiscard]] TraceModel& trace() { return m_trace; }
 
 Q_SIGNALS:
     void errorRaised(int number, const QString& text);
@@ -81,7 +80,6 @@ private:
     PortSelection m_selection;
     CommandTransmit m_transmit;
     TraceModel m_trace;
-    QElapsedTimer m_clock; // monotonic
     QString m_selectingSource;
     bool m_started = false;
     std::array<PortPins, 2> m_pins;

@@ -87,11 +87,6 @@ QString formatHundredths(std::int32_t value, const QString& decimalSeparator)
     return text;
 }
 
-QString decimalRowText(QByteArrayView slotText, const QString& decimalSeparator)
-{
-    return formatHundredths(readingValue(slotText), decimalSeparator);
-}
-
 QString hexRowText(QByteArrayView slotText)
 {
     return QString::fromLatin1(slotText.data(), slotText.size());

@@ -28,8 +28,6 @@ inline constexpr int kLeadingBlanks = 3;
 // value / 100 as "######0.0####": all integer digits, one or two decimals, '-' when negative.
 [[nodiscard]] QString formatHundredths(std::int32_t value, const QString& decimalSeparator);
 
-[[nodiscard]] QString decimalRowText(QByteArrayView slotText, const QString& decimalSeparator);
-
 // The eight characters a drive sends for a value: its 32-bit two's-complement pattern in
 // upper-case hexadecimal.
 [[nodiscard]] std::string readingText(std::int32_t value);

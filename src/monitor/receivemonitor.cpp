@@ -59,10 +59,9 @@ void ReceiveMonitor::turn()
         const auto reading = takeReading(m_port);
         if (!reading)
             return;
-        const QByteArray text = readingOf(*reading);
-        m_history->add(text);
+        m_history->add(*reading);
         showHistory();
-        Q_EMIT readingTaken(text);
+        Q_EMIT readingTaken(*reading);
     } catch (const PortError& error) {
         // The run ends here; whoever started it decides what becomes of the port.
         stop();
@@ -89,7 +88,7 @@ void ReceiveMonitor::showHistory()
     for (int k = 0; k < kHistorySlots; ++k) {
         const QByteArray& slot = m_history->slot(k);
         hexRows.at(k) = hexRowText(slot);
-        decimalRows.at(k) = decimalRowText(slot, m_decimalSeparator);
+        decimalRows.at(k) = formatHundredths(m_history->value(k), m_decimalSeparator);
     }
     m_display.setRows(hexRows, decimalRows);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "porterror.h"
+#include "reading.h"
 #include "readinghistory.h"
 
 #include <QObject>
@@ -41,8 +42,8 @@ Q_SIGNALS:
     void runStarted();
     // CLEAR was carried out: the history starts again.
     void cleared();
-    // A reading was taken into the history: three blanks and the eight characters.
-    void readingTaken(const QByteArray& reading);
+    // A reading was taken into the history.
+    void readingTaken(const dravix::Reading& reading);
 
 private:
     // Queues a turn behind the events already waiting, unless one is queued or it has no work.

@@ -5,7 +5,7 @@
 
 namespace dravix {
 
-std::optional<std::array<unsigned char, kReadingLength>> takeReading(SerialPort& port)
+std::optional<Reading> takeReading(SerialPort& port)
 {
     if (port.inBufferCount() < kReadingLength)
         return std::nullopt;
@@ -16,7 +16,7 @@ std::optional<std::array<unsigned char, kReadingLength>> takeReading(SerialPort&
             throw PortError(PortErrorCode::EmptyRead);
         c = *taken;
     }
-    return chars;
+    return makeReading(chars, monotonicNanos());
 }
 
 } // namespace dravix

@@ -1,17 +1,15 @@
 #pragma once
 
-#include "conversion.h"
+#include "reading.h"
 
-#include <array>
 #include <optional>
 
 namespace dravix {
 
 class SerialPort;
 
-// The eight characters of the next reading, taken off the port one read each; empty while
-// fewer than eight wait. A read that returns nothing raises PortError.
-[[nodiscard]] std::optional<std::array<unsigned char, kReadingLength>>
-takeReading(SerialPort& port);
+// The next reading, taken off the port one read each and timed as its eighth character is
+// taken; empty while fewer than eight wait. A read that returns nothing raises PortError.
+[[nodiscard]] std::optional<Reading> takeReading(SerialPort& port);
 
 } // namespace dravix

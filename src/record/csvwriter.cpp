@@ -1,6 +1,8 @@
 #include "csvwriter.h"
 
 #include "conversion.h"
+#include "move.h"
+#include "reading.h"
 
 #include <algorithm>
 #include <array>
@@ -106,9 +108,9 @@ QByteArray csvHeader()
     return QByteArrayLiteral("time,elapsed_s,hex,value,position\r\n");
 }
 
-QByteArray csvRow(const QDateTime& time, qint64 elapsedNanos, QByteArrayView chars)
+QByteArray csvRow(const QDateTime& time, qint64 elapsedNanos, QByteArrayView chars,
+                  std::int32_t value)
 {
-    const std::int32_t value = readingValue(chars);
     QByteArray row;
     row.reserve(kRowReserve);
     appendTimes(row, time, elapsedNanos);
@@ -136,6 +138,37 @@ QByteArray commandsCsvRow(const QDateTime& time, qint64 elapsedNanos, const QStr
     row.reserve(kRowReserve);
     appendTimes(row, time, elapsedNanos);
     appendField(row, sent.toUtf8());
+    row += "\r\n";
+    return row;
+}
+
+QByteArray movesCsvHeader()
+{
+    return QByteArrayLiteral("time,elapsed_s,command,from,to,distance,dead_time_s,rise_time_s,"
+                             "overshoot_pct,settling_time_s,max_gap_s,status\r\n");
+}
+
+QByteArray movesCsvRow(const QDateTime& time, const Move& move)
+{
+    // Positions to the count, times to the millisecond, whatever the locale.
+    const auto number = [](double value, int decimals) {
+        return QByteArray::number(value, 'f', decimals);
+    };
+    const auto optional = [&](const std::optional<double>& value, int decimals) {
+        return value ? number(*value, decimals) : QByteArray();
+    };
+    QByteArray row;
+    row.reserve(2 * kRowReserve);
+    appendTimes(row, time, move.markNanos);
+    appendField(row, move.command.toUtf8());
+    for (const QByteArray& field :
+         {number(move.from, 2), number(move.to, 2), number(move.distance, 2),
+          optional(move.deadTime, 3), optional(move.riseTime, 3),
+          optional(move.overshootPercent, 1), optional(move.settlingTime, 3),
+          number(double(move.maxGapNanos) / 1e9, 3), statusName(move.status).toUtf8()}) {
+        row += ',';
+        row += field;
+    }
     row += "\r\n";
     return row;
 }
@@ -172,9 +205,11 @@ bool CsvWriter::writeHeader()
     return m_written || writeLine(csvHeader());
 }
 
-bool CsvWriter::writeRow(const QDateTime& time, qint64 elapsedNanos, QByteArrayView chars)
+bool CsvWriter::writeRow(const QDateTime& time, qint64 elapsedNanos, const Reading& reading)
 {
-    return writeLine(csvRow(time, elapsedNanos, chars));
+    const QByteArrayView chars(reinterpret_cast<const char*>(reading.chars.data()),
+                               qsizetype(reading.chars.size()));
+    return writeLine(csvRow(time, elapsedNanos, chars, reading.value));
 }
 
 bool CsvWriter::writeLine(const QByteArray& line)

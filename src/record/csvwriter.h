@@ -6,7 +6,12 @@
 #include <QFile>
 #include <QString>
 
+#include <cstdint>
+
 namespace dravix {
+
+struct Move;
+struct Reading;
 
 // The CSV rows of a recording, on standard output or in a file that is never overwritten;
 // every row reaches the system in one write as soon as it is made.
@@ -23,7 +28,7 @@ public:
 
     // The header row, unless the output already holds rows.
     [[nodiscard]] bool writeHeader();
-    [[nodiscard]] bool writeRow(const QDateTime& time, qint64 elapsedNanos, QByteArrayView chars);
+    [[nodiscard]] bool writeRow(const QDateTime& time, qint64 elapsedNanos, const Reading& reading);
     // Removes a file this writer created and has written nothing to.
     void discard();
 
@@ -36,13 +41,19 @@ private:
 };
 
 [[nodiscard]] QByteArray csvHeader();
-// time, elapsed_s, hex, value, position for the eight characters of one reading, CRLF ended;
+// time, elapsed_s, hex, value, position for one reading's characters and value, CRLF ended;
 // the time is ISO 8601 with milliseconds and the UTC offset: 2026-12-10T11:38:45.123+01:00.
-[[nodiscard]] QByteArray csvRow(const QDateTime& time, qint64 elapsedNanos, QByteArrayView chars);
+[[nodiscard]] QByteArray csvRow(const QDateTime& time, qint64 elapsedNanos, QByteArrayView chars,
+                                std::int32_t value);
 
 // The commands sent during a trace, in a file beside its readings: time, elapsed_s, sent.
 [[nodiscard]] QByteArray commandsCsvHeader();
 [[nodiscard]] QByteArray commandsCsvRow(const QDateTime& time, qint64 elapsedNanos,
                                         const QString& sent);
+
+// One row per command's move: when it went out, what it was, and what the move measured;
+// an empty field where the move did not get that far.
+[[nodiscard]] QByteArray movesCsvHeader();
+[[nodiscard]] QByteArray movesCsvRow(const QDateTime& time, const Move& move);
 
 } // namespace dravix

@@ -47,7 +47,7 @@ QString saveTraceCsv(const TraceModel& trace, const QString& readingsPath)
     for (qsizetype i = 0; i < trace.size() && ok; ++i) {
         const TraceReading r = trace.reading(i);
         chunk += csvRow(trace.wallTimeAt(r.nanos), r.nanos,
-                        QByteArrayView(r.chars.data(), qsizetype(r.chars.size())));
+                        QByteArrayView(r.chars.data(), qsizetype(r.chars.size())), r.value);
         if (chunk.size() >= kChunk)
             ok = flush(readings, chunk);
     }

@@ -32,7 +32,7 @@ constexpr double kScreenDpi = 96;
 constexpr double kInchesPerMeter = 1 / 0.0254;
 } // namespace
 
-TraceWindow::TraceWindow(const TraceModel& trace, QWidget* parent)
+TraceWindow::TraceWindow(TraceModel& trace, QWidget* parent)
     : QMainWindow(parent, Qt::Window), m_trace(trace)
 {
     setObjectName(QStringLiteral("TraceWindow"));

@@ -17,7 +17,7 @@ class TraceWindow final : public QMainWindow
     Q_OBJECT
 
 public:
-    explicit TraceWindow(const TraceModel& trace, QWidget* parent = nullptr);
+    explicit TraceWindow(TraceModel& trace, QWidget* parent = nullptr);
 
     [[nodiscard]] TraceWidget& traceWidget() const { return *m_widget; }
 
@@ -31,7 +31,7 @@ private:
     // The dialog's own question covers the file chosen; this one the file beside it.
     [[nodiscard]] bool mayReplace(const QString& path);
 
-    const TraceModel& m_trace;
+    TraceModel& m_trace;
     TraceWidget* m_widget = nullptr;
     QAction* m_follow = nullptr;
     QLabel* m_pointer = nullptr;

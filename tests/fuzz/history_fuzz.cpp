@@ -2,6 +2,7 @@
 // reading as the monitor takes them, checked against a model kept here independently.
 
 #include "conversion.h"
+#include "reading.h"
 #include "readinghistory.h"
 
 #include <QByteArray>
@@ -115,7 +116,8 @@ void checkHistory(const dravix::ReadingHistory& history,
             fail("slot differs from the readings in arrival order", slot);
         if (k < rowsToConvert) {
             checkHexRow(dravix::hexRowText(history.slot(k)), slot);
-            checkDecimal(dravix::decimalRowText(history.slot(k), separator), slot, separatorText);
+            checkDecimal(dravix::formatHundredths(history.value(k), separator), slot,
+                         separatorText);
         }
     }
 }
@@ -129,8 +131,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view input(reinterpret_cast<const char*>(data), size);
 
     // The conversion alone, on texts of any length.
-    checkDecimal(dravix::decimalRowText(QByteArrayView(input.data(), qsizetype(input.size())),
-                                        QStringLiteral(".")),
+    checkDecimal(dravix::formatHundredths(
+                     dravix::readingValue(QByteArrayView(input.data(), qsizetype(input.size()))),
+                     QStringLiteral(".")),
                  input, ".");
     checkHexRow(dravix::hexRowText(QByteArrayView(input.data(), qsizetype(input.size()))), input);
     const auto reduced =
@@ -160,7 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fail("completed reading is not three blanks and the received bytes",
                  stream.substr(at, kReadingLength));
 
-        history.add(reading);
+        history.add(dravix::makeReading(chars, 0));
         for (std::size_t k = model.size() - 1; k > 0; --k)
             model[k] = model[k - 1];
         model[0] = std::string(viewOf(reading));

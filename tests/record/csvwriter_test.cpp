@@ -1,3 +1,4 @@
+#include "conversion.h"
 #include "csvwriter.h"
 
 #include <QLocale>
@@ -31,8 +32,8 @@ TEST_P(Row, columnsAfterTheTime)
     // The decimal point stays '.' whatever the user's locale says.
     const QLocale before;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    const QByteArray row =
-        csvRow(QDateTime::currentDateTime(), GetParam().elapsedNanos, GetParam().chars);
+    const QByteArray row = csvRow(QDateTime::currentDateTime(), GetParam().elapsedNanos,
+                                  GetParam().chars, readingValue(GetParam().chars));
     QLocale::setDefault(before);
     const qsizetype comma = row.indexOf(',');
     ASSERT_GT(comma, 0) << row.toStdString();
@@ -73,7 +74,7 @@ TEST_P(Time, millisecondsAndOffset)
 {
     const QDateTime time(QDate(2026, 12, 10), QTime(9, 5, 7, 45),
                          QTimeZone(GetParam().offsetSeconds));
-    const QByteArray row = csvRow(time, 0, "00000000");
+    const QByteArray row = csvRow(time, 0, "00000000", 0);
     EXPECT_EQ(row.left(row.indexOf(',')).toStdString(), GetParam().expected);
     const QByteArray command = commandsCsvRow(time, 0, QStringLiteral("posmove"));
     EXPECT_EQ(command.left(command.indexOf(',')).toStdString(), GetParam().expected);

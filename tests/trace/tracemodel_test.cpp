@@ -17,9 +17,12 @@ namespace {
 constexpr qint64 kMs = 1'000'000;
 constexpr qint64 kSecond = 1000 * kMs;
 
-[[nodiscard]] QByteArray hexOf(std::int32_t value)
+[[nodiscard]] Reading readingAt(qint64 nanos, std::int32_t value)
 {
-    return QByteArray::number(static_cast<quint32>(value), 16).rightJustified(8, '0').toUpper();
+    const std::string text = readingText(value);
+    std::array<unsigned char, kReadingLength> chars{};
+    std::copy_n(text.begin(), kReadingLength, chars.begin());
+    return makeReading(chars, nanos);
 }
 
 // Readings of value i at i milliseconds after the trace began at 0.
@@ -27,7 +30,7 @@ void fill(TraceModel& model, int count)
 {
     model.startTrace(0, QDateTime::currentDateTime(), QStringLiteral("Comm Port 1"));
     for (int i = 0; i < count; ++i)
-        model.addReading(i * kMs, "   " + hexOf(i));
+        model.addReading(readingAt(i * kMs, i));
 }
 
 struct RingCase
@@ -60,7 +63,7 @@ TEST_P(Ring, keepsTheNewestInOrder)
         const auto expected = static_cast<std::int32_t>(c.dropped + i);
         ASSERT_EQ(r.value, expected) << "index " << i;
         ASSERT_EQ(r.nanos, expected * kMs) << "index " << i;
-        ASSERT_EQ(QByteArray(r.chars.data(), 8), hexOf(expected)) << "index " << i;
+        ASSERT_EQ(std::string(r.chars.data(), 8), readingText(expected)) << "index " << i;
     }
 }
 
@@ -126,7 +129,7 @@ TEST_P(Reduce, matchesThePlainReduction)
     qint64 at = 0;
     for (int i = 0; i < c.count; ++i) {
         at += gap(random);
-        model.addReading(at, hexOf(value(random)));
+        model.addReading(readingAt(at, value(random)));
     }
     const auto got = model.reduce(c.from, c.to, c.columns);
     const auto want = plainReduction(model, c.from, c.to, c.columns);
@@ -180,7 +183,7 @@ TEST_P(TimeBase, elapsedAndWallTimeCountFromTheTraceStart)
     TraceModel model;
     model.startTrace(c.startMonotonic, wall, QStringLiteral("Comm Port 2"));
     for (const qint64 t : c.readingsMonotonic)
-        model.addReading(t, "0001E240");
+        model.addReading(readingAt(t, 0x1E240));
     ASSERT_EQ(model.size(), qsizetype(c.elapsed.size()));
     for (qsizetype i = 0; i < model.size(); ++i) {
         EXPECT_EQ(model.nanosAt(i), c.elapsed[std::size_t(i)]) << "index " << i;
@@ -211,7 +214,7 @@ TEST(TraceMarks, countFromTheTraceStartBesideTheReadings)
 {
     TraceModel model;
     model.startTrace(10 * kSecond, QDateTime::currentDateTime(), QString());
-    model.addReading(10 * kSecond + 100 * kMs, "00000000");
+    model.addReading(readingAt(10 * kSecond + 100 * kMs, 0));
     model.addMark(10 * kSecond + 150 * kMs, QStringLiteral("posmove"));
     model.addMark(12 * kSecond, QStringLiteral("SEND AB12"));
     ASSERT_EQ(model.marks().size(), 2U);
@@ -234,7 +237,7 @@ TEST(TraceClear, aNewTraceHoldsNothingOfTheOld)
     EXPECT_EQ(model.source(), QStringLiteral("Comm Port 2"));
     // The blocks of the old trace must not leak into the new one's extremes.
     for (int i = 0; i < 70; ++i)
-        model.addReading(7 * kSecond + i * kMs, "00000005");
+        model.addReading(readingAt(7 * kSecond + i * kMs, 5));
     const auto columns = model.reduce(0, kSecond, 1);
     EXPECT_EQ(columns[0].count, 70);
     EXPECT_EQ(columns[0].min, 5);

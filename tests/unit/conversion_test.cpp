@@ -1,4 +1,5 @@
 #include "conversion.h"
+#include "reading.h"
 #include "readinghistory.h"
 
 #include <QString>
@@ -15,12 +16,17 @@ namespace {
 
 const QString kPoint = QStringLiteral(".");
 
-QByteArray readingFromText(const char (&eight)[kReadingLength + 1])
+Reading readingFromText(const char (&eight)[kReadingLength + 1])
 {
     std::array<unsigned char, kReadingLength> chars{};
     for (int i = 0; i < kReadingLength; ++i)
         chars[i] = static_cast<unsigned char>(eight[i]);
-    return readingOf(chars);
+    return makeReading(chars, 0);
+}
+
+QString decimalRowText(QByteArrayView slot, const QString& separator)
+{
+    return formatHundredths(readingValue(slot), separator);
 }
 
 struct ConversionRow
@@ -114,7 +120,7 @@ TEST(ConversionFormat, matchesScalingByOneHundredthInDoublePrecision)
 
 TEST(ConversionFormat, usesTheSeparatorPassedIn)
 {
-    EXPECT_EQ(decimalRowText(readingFromText("0001E240"), QStringLiteral(",")),
+    EXPECT_EQ(formatHundredths(readingFromText("0001E240").value, QStringLiteral(",")),
               QStringLiteral("1234,56"));
     EXPECT_EQ(decimalRowText(QByteArray(), QStringLiteral(",")), QStringLiteral("0,0"));
 }
@@ -130,8 +136,9 @@ TEST(ConversionRead, reducesToTheLowByteOfTheFirstCharacter)
 
 TEST(ConversionRead, hexRowShowsEveryByteAsItsLatin1Character)
 {
-    const QByteArray slot = readingFromText("\x01\xE9\xFF"
-                                            "ABCD\x7F");
+    const QByteArray slot = readingOf(readingFromText("\x01\xE9\xFF"
+                                                      "ABCD\x7F")
+                                          .chars);
     const QString row = hexRowText(slot);
     ASSERT_EQ(row.size(), 11);
     EXPECT_EQ(row.mid(3, 3), QString::fromUtf16(u"\u0001\u00E9\u00FF"));
@@ -161,23 +168,27 @@ TEST(ReadingHistory, firstReadingFillsSlotZeroOnly)
     ReadingHistory history;
     history.add(readingFromText("0001E240"));
     EXPECT_EQ(hexRowText(history.slot(0)), QStringLiteral("   0001E240"));
-    EXPECT_EQ(decimalRowText(history.slot(0), kPoint), QStringLiteral("1234.56"));
+    EXPECT_EQ(formatHundredths(history.value(0), kPoint), QStringLiteral("1234.56"));
     for (int k = 1; k < kHistorySlots; ++k) {
         EXPECT_EQ(hexRowText(history.slot(k)), QString()) << k;
-        EXPECT_EQ(decimalRowText(history.slot(k), kPoint), QStringLiteral("0.0")) << k;
+        EXPECT_EQ(formatHundredths(history.value(k), kPoint), QStringLiteral("0.0")) << k;
     }
 }
 
 TEST(ReadingHistory, keepsTheTenNewestNewestFirst)
 {
     ReadingHistory history;
-    for (int i = 1; i <= 11; ++i)
-        history.add(QByteArray("   ") + QByteArray::number(i, 16).rightJustified(8, '0'));
+    for (int i = 1; i <= 11; ++i) {
+        const QByteArray hex = QByteArray::number(i, 16).rightJustified(8, '0');
+        std::array<unsigned char, kReadingLength> chars{};
+        std::copy_n(hex.begin(), kReadingLength, chars.begin());
+        history.add(makeReading(chars, 0));
+    }
     // The eleventh reading dropped the first: slot 9 holds the second.
     EXPECT_EQ(history.slot(9), QByteArray("   00000002"));
     EXPECT_EQ(history.slot(0), QByteArray("   0000000b"));
     for (int k = 0; k < kHistorySlots; ++k)
-        EXPECT_EQ(readingValue(history.slot(k)), 11 - k);
+        EXPECT_EQ(history.value(k), 11 - k);
 }
 
 TEST(ReadingHistory, clearEmptiesEverySlot)
@@ -188,7 +199,7 @@ TEST(ReadingHistory, clearEmptiesEverySlot)
     history.clear();
     for (int k = 0; k < kHistorySlots; ++k) {
         EXPECT_TRUE(history.slot(k).isEmpty());
-        EXPECT_EQ(decimalRowText(history.slot(k), kPoint), QStringLiteral("0.0"));
+        EXPECT_EQ(formatHundredths(history.value(k), kPoint), QStringLiteral("0.0"));
     }
 }
 

@@ -35,7 +35,7 @@ Recorder::Recorder(LogOptions options, CsvWriter& writer, QObject* parent)
     m_end.setTimerType(Qt::PreciseTimer);
     m_end.setSingleShot(true);
     connect(&m_end, &QTimer::timeout, this,
-            [this] { (void)durationUp(m_sinceOpen.nsecsElapsed()); });
+            [this] { (void)durationUp(monotonicNanos() - m_openedAt); });
 }
 
 bool Recorder::start()
@@ -54,7 +54,7 @@ bool Recorder::start()
                                error));
         return false;
     }
-    m_sinceOpen.start();
+    m_openedAt = monotonicNanos();
     if (!m_writer.writeHeader()) {
         Q_EMIT said(
             QStringLiteral("cannot write to %1: %2").arg(m_writer.name(), m_writer.errorString()));
@@ -103,7 +103,7 @@ void Recorder::takeReadings()
             const auto reading = takeReading(m_port);
             if (!reading)
                 break;
-            record(QByteArrayView(reading->data(), reading->size()));
+            record(*reading);
         }
     } catch (const PortError& error) {
         Q_EMIT said(error.text());
@@ -111,12 +111,12 @@ void Recorder::takeReadings()
     }
 }
 
-void Recorder::record(QByteArrayView chars)
+void Recorder::record(const Reading& reading)
 {
-    const qint64 elapsed = m_sinceOpen.nsecsElapsed();
+    const qint64 elapsed = reading.monotonicNanos - m_openedAt;
     if (m_finished || durationUp(elapsed))
         return;
-    if (!m_writer.writeRow(localNow(), elapsed, chars)) {
+    if (!m_writer.writeRow(localNow(), elapsed, reading)) {
         Q_EMIT said(
             QStringLiteral("cannot write to %1: %2").arg(m_writer.name(), m_writer.errorString()));
         finish(1);

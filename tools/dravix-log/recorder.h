@@ -2,10 +2,10 @@
 
 #include "commandtransmit.h"
 #include "logoptions.h"
+#include "reading.h"
 #include "serialport.h"
 
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QObject>
 #include <QTimeZone>
 #include <QTimer>
@@ -38,7 +38,7 @@ Q_SIGNALS:
 private:
     void sendCommands();
     void takeReadings();
-    void record(QByteArrayView chars);
+    void record(const Reading& reading);
     // True once the duration is up, and the run ends; else the end is armed for what is left.
     [[nodiscard]] bool durationUp(qint64 elapsedNanos);
     // Local time with the offset it has now, at a fixed offset.
@@ -51,7 +51,7 @@ private:
     CsvWriter& m_writer;
     SerialPort m_port;
     CommandTransmit m_transmit{m_port};
-    QElapsedTimer m_sinceOpen;
+    qint64 m_openedAt = 0; // monotonic
     QTimer m_end;
     QTimer m_reopen;
     qint64 m_rows = 0;
