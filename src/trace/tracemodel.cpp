@@ -27,19 +27,20 @@ void TraceModel::startTrace(qint64 monotonicNanos, const QDateTime& wallTime, co
     m_startWall = wallTime;
     m_source = source;
     m_marks.clear();
+    m_moves.clear();
     Q_EMIT traceStarted();
 }
 
-void TraceModel::addReading(qint64 monotonicNanos, QByteArrayView reading)
+void TraceModel::addReading(const Reading& reading)
 {
-    const QByteArrayView chars = reading.last(std::min<qsizetype>(reading.size(), kReadingLength));
-    // A clock step backwards must not unsort the times the searches rely on.
-    qint64 nanos = monotonicNanos - m_origin;
+    // Times before the trace began, or out of order, must not unsort the times the searches
+    // rely on.
+    qint64 nanos = std::max<qint64>(reading.monotonicNanos - m_origin, 0);
     if (m_size > 0)
         nanos = std::max(nanos, nanosAt(m_size - 1));
-    const std::int32_t value = readingValue(chars);
+    const std::int32_t value = reading.value;
     std::array<char, kReadingLength> bytes{};
-    std::copy_n(chars.begin(), chars.size(), bytes.begin());
+    std::copy_n(reading.chars.begin(), kReadingLength, bytes.begin());
 
     if (m_size < m_capacity) {
         // Grown by doubling up to the capacity and not past it.
@@ -72,13 +73,33 @@ void TraceModel::addReading(qint64 monotonicNanos, QByteArrayView reading)
         m_blockMax[block] = std::max(m_blockMax[block], value);
     }
     ++m_total;
+    m_moves.addReading(nanos, value);
     Q_EMIT changed();
 }
 
 void TraceModel::addMark(qint64 monotonicNanos, const QString& label)
 {
-    m_marks.push_back({monotonicNanos - m_origin, label});
+    const qint64 nanos = monotonicNanos - m_origin;
+    m_marks.push_back({nanos, label});
+    m_moves.addMark(nanos, label);
     Q_EMIT changed();
+}
+
+void TraceModel::setAnalysisSettings(const AnalysisSettings& settings)
+{
+    m_moves.clear();
+    m_moves.setSettings(settings);
+    // Readings and marks again in time order; a reading at a mark's time came before it.
+    auto mark = m_marks.cbegin();
+    for (qsizetype i = 0; i < m_size; ++i) {
+        const qint64 nanos = nanosAt(i);
+        for (; mark != m_marks.cend() && mark->nanos < nanos; ++mark)
+            m_moves.addMark(mark->nanos, mark->label);
+        m_moves.addReading(nanos, valueAt(i));
+    }
+    for (; mark != m_marks.cend(); ++mark)
+        m_moves.addMark(mark->nanos, mark->label);
+    Q_EMIT movesRemeasured();
 }
 
 QDateTime TraceModel::wallTimeAt(qint64 nanos) const

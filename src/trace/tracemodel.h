@@ -1,6 +1,8 @@
 #pragma once
 
 #include "conversion.h"
+#include "moveanalysis.h"
+#include "reading.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -56,12 +58,15 @@ public:
     // An empty trace whose times count from `monotonicNanos`, which was `wallTime` by the
     // clock on the wall; `source` names the port it comes from.
     void startTrace(qint64 monotonicNanos, const QDateTime& wallTime, const QString& source);
-    // `reading` ends in the eight received characters (the three blanks in front are left).
-    void addReading(qint64 monotonicNanos, QByteArrayView reading);
+    void addReading(const Reading& reading);
     void addMark(qint64 monotonicNanos, const QString& label);
 
+    // Each mark's move, measured as the readings come.
+    [[nodiscard]] const MoveAnalysis& moves() const { return m_moves; }
+    // Measures every move of the kept readings again with these settings.
+    void setAnalysisSettings(const AnalysisSettings& settings);
+
     [[nodiscard]] qsizetype size() const { return m_size; }
-    [[nodiscard]] qsizetype capacity() const { return m_capacity; }
     // Readings of this trace no longer kept, oldest first.
     [[nodiscard]] qint64 dropped() const { return m_total - m_size; }
     [[nodiscard]] const QString& source() const { return m_source; }
@@ -84,6 +89,8 @@ Q_SIGNALS:
     void traceStarted();
     // Readings or marks were added.
     void changed();
+    // The moves were measured again with new settings.
+    void movesRemeasured();
 
 private:
     // Readings are summarised in blocks of this many, so a column spanning thousands of
@@ -119,6 +126,7 @@ private:
     QDateTime m_startWall;
     QString m_source;
     std::vector<TraceMark> m_marks;
+    MoveAnalysis m_moves;
 };
 
 } // namespace dravix

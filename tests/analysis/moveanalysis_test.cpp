@@ -1,0 +1,294 @@
+#include "moveanalysis.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <numbers>
+#include <optional>
+#include <random>
+#include <utility>
+#include <vector>
+
+namespace dravix::test {
+namespace {
+
+constexpr qint64 kMs = 1'000'000;
+constexpr qint64 kSecond = 1000 * kMs;
+
+// A position in counts at a time after the command, which goes out at 0.
+using Response = std::function<double(double seconds)>;
+
+// Unit step response of a second-order system started at rest.
+[[nodiscard]] double secondOrder(double zeta, double omega, double t)
+{
+    if (t <= 0)
+        return 0;
+    const double root = std::sqrt(1 - zeta * zeta);
+    return 1 - std::exp(-zeta * omega * t) / root * std::sin(omega * root * t + std::acos(zeta));
+}
+
+// The textbook's numbers for that response, found by brute force on the continuous curve:
+// 10 to 90 % rise and the time after which it stays within 2 % of the final value.
+struct Expected
+{
+    double rise = 0;
+    double settling = 0;
+};
+
+[[nodiscard]] Expected secondOrderTimes(double zeta, double omega)
+{
+    Expected e;
+    std::optional<double> t10;
+    double lastOutside = 0;
+    for (double t = 0; t < 20.0; t += 1e-6) {
+        const double y = secondOrder(zeta, omega, t);
+        if (!t10 && y >= 0.1)
+            t10 = t;
+        if (e.rise == 0 && y >= 0.9)
+            e.rise = t - *t10;
+        if (std::abs(y - 1) > 0.02)
+            lastOutside = t;
+    }
+    e.settling = lastOutside;
+    return e;
+}
+
+struct Series
+{
+    // Readings every `period`, the first one `period` before the command.
+    qint64 period = 10 * kMs;
+    double seconds = 2.0;
+    Response response;
+    // Readings delivered this many at a time with the time of the last of them, as a USB
+    // adapter hands them over.
+    int burst = 1;
+    int noiseCounts = 0;
+    std::optional<double> nextMarkAt; // seconds
+};
+
+[[nodiscard]] Series series(qint64 period, double seconds, Response response, int burst = 1,
+                            int noiseCounts = 0, std::optional<double> nextMarkAt = {})
+{
+    return {period, seconds, std::move(response), burst, noiseCounts, nextMarkAt};
+}
+
+[[nodiscard]] std::vector<Move> analyse(const Series& s, const AnalysisSettings& settings = {})
+{
+    MoveAnalysis analysis(settings);
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> noise(-s.noiseCounts, s.noiseCounts);
+    bool marked = false;
+    bool nextMarked = false;
+    const auto count = qint64(s.seconds * kSecond / double(s.period));
+    for (qint64 i = -1; i < count; ++i) {
+        const qint64 at = i * s.period;
+        if (!marked && at > 0) {
+            analysis.addMark(0, QStringLiteral("posmove"));
+            marked = true;
+        }
+        if (s.nextMarkAt && !nextMarked && at > qint64(*s.nextMarkAt * kSecond)) {
+            analysis.addMark(qint64(*s.nextMarkAt * kSecond), QStringLiteral("negmov"));
+            nextMarked = true;
+        }
+        // In a burst every reading carries the time the last of them arrived.
+        const qint64 burstEnd = ((i + 1 + s.burst - 1) / s.burst) * s.burst - 1;
+        const qint64 delivered = s.burst > 1 ? burstEnd * s.period : at;
+        const double position = std::round(s.response(double(at) / kSecond));
+        analysis.addReading(delivered, std::int32_t(position) + noise(random));
+        if (i == -1 && !marked) {
+            analysis.addMark(0, QStringLiteral("posmove"));
+            marked = true;
+        }
+    }
+    return analysis.moves();
+}
+
+// Expected values; a missing one must be missing in the row too.
+struct MoveCase
+{
+    const char* name;
+    Series series;
+    MoveStatus status;
+    double from;
+    double to;
+    std::optional<double> deadTime;
+    std::optional<double> riseTime;
+    std::optional<double> overshoot;
+    std::optional<double> settlingTime;
+    double timeTolerance = 0.0015;
+    double overshootTolerance = 0.05;
+};
+
+void PrintTo(const MoveCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class Moves : public testing::TestWithParam<MoveCase>
+{
+};
+
+void expectNear(const char* what, const std::optional<double>& got,
+                const std::optional<double>& want, double tolerance)
+{
+    ASSERT_EQ(got.has_value(), want.has_value()) << what;
+    if (want) {
+        EXPECT_NEAR(*got, *want, tolerance) << what;
+    }
+}
+
+TEST_P(Moves, rowMatchesTheKnownResponse)
+{
+    const MoveCase& c = GetParam();
+    const std::vector<Move> moves = analyse(c.series);
+    ASSERT_GE(moves.size(), 1U);
+    const Move& m = moves.front();
+    EXPECT_EQ(statusName(m.status), statusName(c.status));
+    EXPECT_NEAR(m.from, c.from, 0.035);
+    EXPECT_NEAR(m.to, c.to, 0.035);
+    EXPECT_NEAR(m.distance, c.to - c.from, 0.045);
+    expectNear("dead time", m.deadTime, c.deadTime, c.timeTolerance);
+    expectNear("rise time", m.riseTime, c.riseTime, c.timeTolerance);
+    expectNear("overshoot", m.overshootPercent, c.overshoot, c.overshootTolerance);
+    expectNear("settling time", m.settlingTime, c.settlingTime, c.timeTolerance);
+}
+
+const Expected kHalf = secondOrderTimes(0.5, 20.0);
+const Expected kLight = secondOrderTimes(0.2, 30.0);
+
+// Percent overshoot of an underdamped second-order step.
+[[nodiscard]] double overshootOf(double zeta)
+{
+    return 100 * std::exp(-zeta * std::numbers::pi / std::sqrt(1 - zeta * zeta));
+}
+
+// When the first reading of a move `distance` counts long leaves the 2 % band around 0.
+[[nodiscard]] double departure(const Response& response, double distance, qint64 period)
+{
+    const double band = std::max(std::abs(distance) * 0.02, 1.0);
+    for (qint64 at = 0;; at += period)
+        if (std::abs(std::round(response(double(at) / kSecond))) > band)
+            return double(at) / kSecond;
+}
+
+const Response kHalfDamped = [](double t) { return 1000 * secondOrder(0.5, 20, t); };
+const Response kLightlyDamped = [](double t) { return 1000 * secondOrder(0.2, 30, t); };
+
+INSTANTIATE_TEST_SUITE_P(
+    Responses, Moves,
+    testing::Values(
+        // A step 50 ms after the command: both levels fall between the same two readings.
+        MoveCase{"step", series(10 * kMs, 1.0, [](double t) { return t >= 0.05 ? 1000.0 : 0.0; }),
+                 MoveStatus::Settled, 0, 10, 0.05, 0.008, 0.0, 0.05},
+        // 10.00 in one second: the interpolated levels are exact on a line.
+        MoveCase{"ramp",
+                 series(10 * kMs, 2.0, [](double t) { return std::clamp(t, 0.0, 1.0) * 1000; }),
+                 MoveStatus::Settled, 0, 10, 0.03, 0.8, 0.0, 0.98},
+        MoveCase{"secondOrderHalfDamped",
+                 series(kMs, 2.0, [](double t) { return 500 + kHalfDamped(t); }),
+                 MoveStatus::Settled, 5, 15, departure(kHalfDamped, 1000, kMs), kHalf.rise,
+                 overshootOf(0.5), kHalf.settling, 0.003, 0.1},
+        MoveCase{"secondOrderLightlyDamped", series(kMs, 3.0, kLightlyDamped), MoveStatus::Settled,
+                 0, 10, departure(kLightlyDamped, 1000, kMs), kLight.rise, overshootOf(0.2),
+                 kLight.settling, 0.003, 0.1},
+        // Three counts of noise on a 100.00 move: the band (2.00) holds it.
+        MoveCase{"secondOrderWithNoise",
+                 series(
+                     kMs, 2.0, [](double t) { return 10 * kHalfDamped(t); }, 1, 3),
+                 MoveStatus::Settled, 0, 100, departure(kHalfDamped, 1000, kMs), kHalf.rise,
+                 overshootOf(0.5), kHalf.settling, 0.003, 0.1},
+        MoveCase{"negativeMoveAtNegativePositions",
+                 series(10 * kMs, 2.0,
+                        [](double t) { return -500 - 1000 * std::clamp(t - 0.1, 0.0, 1.0); }),
+                 MoveStatus::Settled, -5, -15, 0.13, 0.8, 0.0, 1.08},
+        MoveCase{"negativeOvershoot", series(kMs, 2.0, [](double t) { return -kHalfDamped(t); }),
+                 MoveStatus::Settled, 0, -10, departure(kHalfDamped, 1000, kMs), kHalf.rise,
+                 overshootOf(0.5), kHalf.settling, 0.003, 0.1},
+        // The next command comes half way: the final position is the last dwell's, and
+        // overshoot and settling cannot be known.
+        MoveCase{
+            "interruptedRamp",
+            series(
+                10 * kMs, 1.0, [](double t) { return std::clamp(t, 0.0, 1.0) * 1000; }, 1, 0, 0.5),
+            MoveStatus::Interrupted, 0, 4, 0.01, 0.32, std::nullopt, std::nullopt},
+        MoveCase{"stillMovingAtTheEnd",
+                 series(10 * kMs, 0.5, [](double t) { return std::max(t, 0.0) * 1000; }),
+                 MoveStatus::Moving, 0, 3.9, 0.01, 0.312, std::nullopt, std::nullopt},
+        // A count either way never leaves the one-count band: nothing moved.
+        MoveCase{
+            "noMove",
+            series(10 * kMs, 1.0, [](double t) { return 700.0 + (int(std::round(t * 100)) & 1); }),
+            MoveStatus::NoMove, 7, 7, std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+        // Four readings at a time every 16 ms, each with the time the last arrived: equal
+        // times, and the crossings still found.
+        MoveCase{
+            "burstsOfEqualTimes",
+            series(
+                4 * kMs, 1.0, [](double t) { return std::clamp(t - 0.1, 0.0, 0.4) * 2500; }, 4),
+            MoveStatus::Settled, 0, 10, 0.124, 0.32, 0.0, 0.492}));
+
+TEST(MoveAnalysis, singleReadingAfterTheCommand)
+{
+    MoveAnalysis analysis;
+    analysis.addReading(0, 100);
+    analysis.addMark(kMs, QStringLiteral("posmove"));
+    analysis.addReading(2 * kMs, 900);
+    const Move m = analysis.move(0);
+    EXPECT_EQ(m.status, MoveStatus::Moving);
+    EXPECT_DOUBLE_EQ(m.from, 1.0);
+    EXPECT_DOUBLE_EQ(m.to, 9.0);
+    EXPECT_NEAR(*m.deadTime, 0.001, 1e-9);
+    // Both levels lie between the reading at the command and the one after it.
+    EXPECT_NEAR(*m.riseTime, 0.0016, 1e-9);
+    EXPECT_EQ(m.maxGapNanos, 2 * kMs);
+}
+
+TEST(MoveAnalysis, commandBeforeAnyReadingStartsFromTheFirst)
+{
+    MoveAnalysis analysis;
+    analysis.addMark(0, QStringLiteral("SEND X"));
+    EXPECT_EQ(analysis.move(0).status, MoveStatus::NoMove);
+    analysis.addReading(kMs, 300);
+    EXPECT_DOUBLE_EQ(analysis.move(0).from, 3.0);
+}
+
+TEST(MoveAnalysis, wideningTheBandTurnsAWobbleIntoNoMove)
+{
+    const Series s = series(10 * kMs, 1.0, [](double t) { return t > 0.2 && t < 0.3 ? 5.0 : 0.0; });
+    EXPECT_EQ(analyse(s).front().status, MoveStatus::Settled);
+    EXPECT_EQ(analyse(s, {2.0, 0.05, 0.2}).front().status, MoveStatus::NoMove);
+}
+
+TEST(MoveAnalysis, aLongerDwellWaitsLongerToCallItSettled)
+{
+    const Series s = series(10 * kMs, 0.5, [](double t) { return t >= 0.1 ? 1000.0 : 0.0; });
+    EXPECT_EQ(analyse(s).front().status, MoveStatus::Settled);
+    EXPECT_EQ(analyse(s, {2.0, 0.01, 1.0}).front().status, MoveStatus::Moving);
+}
+
+TEST(MoveAnalysis, eachMarkOpensItsOwnMove)
+{
+    MoveAnalysis analysis;
+    qint64 t = 0;
+    const auto hold = [&](std::int32_t counts, int readings) {
+        for (int i = 0; i < readings; ++i)
+            analysis.addReading(t += 10 * kMs, counts);
+    };
+    hold(0, 5);
+    analysis.addMark(t, QStringLiteral("posmove"));
+    hold(1000, 50);
+    analysis.addMark(t, QStringLiteral("negmov"));
+    hold(0, 50);
+    ASSERT_EQ(analysis.size(), 2U);
+    EXPECT_DOUBLE_EQ(analysis.move(0).distance, 10.0);
+    EXPECT_DOUBLE_EQ(analysis.move(1).from, 10.0);
+    EXPECT_DOUBLE_EQ(analysis.move(1).distance, -10.0);
+    EXPECT_EQ(analysis.move(1).command, QStringLiteral("negmov"));
+    analysis.clear();
+    EXPECT_EQ(analysis.size(), 0U);
+}
+
+} // namespace
+} // namespace dravix::test
