@@ -200,9 +200,9 @@ QString CsvWriter::name() const
     return m_file.fileName().isEmpty() ? QStringLiteral("standard output") : m_file.fileName();
 }
 
-bool CsvWriter::writeHeader()
+bool CsvWriter::writeHeader(const QByteArray& header)
 {
-    return m_written || writeLine(csvHeader());
+    return m_written || writeLine(header);
 }
 
 bool CsvWriter::writeRow(const QDateTime& time, qint64 elapsedNanos, const Reading& reading)

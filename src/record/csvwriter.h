@@ -13,8 +13,8 @@ namespace dravix {
 struct Move;
 struct Reading;
 
-// The CSV rows of a recording, on standard output or in a file that is never overwritten;
-// every row reaches the system in one write as soon as it is made.
+// The CSV rows of a recording (its readings or its moves), on standard output or in a file
+// that is never overwritten; every row reaches the system in one write as soon as it is made.
 class CsvWriter final
 {
 public:
@@ -27,14 +27,13 @@ public:
     [[nodiscard]] QString name() const;
 
     // The header row, unless the output already holds rows.
-    [[nodiscard]] bool writeHeader();
+    [[nodiscard]] bool writeHeader(const QByteArray& header);
+    [[nodiscard]] bool writeLine(const QByteArray& line);
     [[nodiscard]] bool writeRow(const QDateTime& time, qint64 elapsedNanos, const Reading& reading);
     // Removes a file this writer created and has written nothing to.
     void discard();
 
 private:
-    [[nodiscard]] bool writeLine(const QByteArray& line);
-
     QFile m_file;
     bool m_created = false;
     bool m_written = false;

@@ -55,7 +55,7 @@ bool Recorder::start()
         return false;
     }
     m_openedAt = monotonicNanos();
-    if (!m_writer.writeHeader()) {
+    if (!m_writer.writeHeader(csvHeader())) {
         Q_EMIT said(
             QStringLiteral("cannot write to %1: %2").arg(m_writer.name(), m_writer.errorString()));
         return false;
