@@ -12,9 +12,9 @@ struct LabelSpan
     double right = 0;
 };
 
-// The row each label goes in so that no two in a row overlap: the first row, counted from
-// 0, whose labels all end left of it (with `gap` to spare). Labels are given left to right;
-// one that finds no free row among `rows` gets none and is left out.
+// The row each label goes in so that no two in a row overlap: taken from left to right, the
+// first row, counted from 0, whose labels all end left of it (with `gap` to spare). One that
+// finds no free row among `rows` gets none and is left out.
 [[nodiscard]] std::vector<std::optional<int>> labelRows(const std::vector<LabelSpan>& labels,
                                                         int rows, double gap);
 

@@ -15,6 +15,7 @@ constexpr int kFontPixels = 12;
 constexpr int kCellPadding = 12;
 // Header, the note, and a line between the plot and the table.
 constexpr int kExtraLines = 3;
+constexpr int kRuleGap = 3;
 
 const QColor kTextColor(48, 48, 48);
 const QColor kRuleColor(192, 192, 192);
@@ -74,15 +75,16 @@ void drawMovesTable(QPainter& painter, const QRect& area, const std::vector<Move
     painter.setClipRect(area);
     const int top = area.top() + line;
     painter.setPen(QPen(kRuleColor, 1));
-    painter.drawLine(area.left(), top + line + metrics.descent() / 2, area.right(),
-                     top + line + metrics.descent() / 2);
+    painter.drawLine(area.left(), top + line, area.right(), top + line);
     painter.setPen(QPen(kTextColor, 1));
     double x = area.left();
     for (std::size_t c = 0; c < widths.size(); ++c) {
         const double width = widths[c] * squeeze;
         const auto& column = cells[c];
         for (std::size_t r = 0; r < column.size(); ++r) {
-            const QRectF cell(x + kCellPadding / 2.0 * squeeze, top + double(r) * line,
+            // The rows a little below the header's rule.
+            const QRectF cell(x + kCellPadding / 2.0 * squeeze,
+                              top + double(r) * line + (r > 0 ? kRuleGap : 0),
                               width - kCellPadding * squeeze, line);
             const Qt::Alignment align =
                 (rightAligned(static_cast<int>(c)) ? Qt::AlignRight : Qt::AlignLeft) |
@@ -91,7 +93,7 @@ void drawMovesTable(QPainter& painter, const QRect& area, const std::vector<Move
         }
         x += width;
     }
-    int y = top + static_cast<int>(shown + 1) * line;
+    int y = top + static_cast<int>(shown + 1) * line + kRuleGap;
     if (shown < moves.size()) {
         painter.drawText(QRect(area.left(), y, area.width(), line),
                          Qt::AlignLeft | Qt::AlignVCenter,

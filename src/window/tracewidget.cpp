@@ -138,9 +138,12 @@ void drawMarks(QPainter& painter, const Frame& f, const std::vector<TraceMark>& 
     for (const TraceMark& mark : marks) {
         if (mark.nanos < f.range.from || mark.nanos > f.range.to)
             continue;
-        const double left = f.xOf(mark.nanos) + 3;
+        const double x = f.xOf(mark.nanos);
+        const int width = f.metrics.horizontalAdvance(mark.label);
+        // Left of its line where it would run past the plot's right edge.
+        const double left = x + 3 + width > f.plot.right() ? x - 3 - width : x + 3;
         shown.push_back(&mark);
-        spans.push_back({left, left + f.metrics.horizontalAdvance(mark.label)});
+        spans.push_back({left, left + width});
     }
     const int lineHeight = f.metrics.height();
     const int rows = std::clamp(f.plot.height() / (3 * lineHeight), 1, kMaxLabelRows);
@@ -197,7 +200,10 @@ void drawMove(QPainter& painter, const Frame& f, const Move& move, const TraceMo
         painter.drawEllipse(QPointF(x, y), 4, 4);
         painter.setRenderHint(QPainter::Antialiasing, false);
         painter.setBrush(Qt::NoBrush);
-        painter.drawText(QPointF(x + 6, bottom + f.metrics.ascent() + 2),
+        // On the side the move came from, where the plot has room.
+        const double textY =
+            move.distance >= 0 ? bottom + f.metrics.ascent() + 2 : top - f.metrics.descent() - 2;
+        painter.drawText(QPointF(x + 6, textY),
                          QStringLiteral("settled %1 s")
                              .arg(QLocale().toString(move.settlingTime.value_or(0), 'f', 3)));
     }

@@ -106,6 +106,8 @@ TraceWindow::TraceWindow(TraceModel& trace, QWidget* parent)
     bar->addSeparator();
     bar->addAction(saveCsv);
     bar->addAction(savePicture);
+    // A row of its own: beside the view's buttons it runs off a window of the default width.
+    addToolBarBreak();
     addSettings(addToolBar(QStringLiteral("Moves")));
     // The keys work wherever the focus is in this window, menu bar shown or not.
     addActions({saveCsv, savePicture, m_follow, close});

@@ -226,6 +226,7 @@ INSTANTIATE_TEST_SUITE_P(
                     LabelCase{"JustFarEnough", {{0, 50}, {54, 90}}, 3, {0, 0}},
                     LabelCase{"Stacked", {{0, 50}, {10, 60}, {20, 70}}, 3, {0, 1, 2}},
                     LabelCase{"TopRowFreeAgain", {{0, 50}, {10, 60}, {55, 100}}, 3, {0, 1, 0}},
+                    LabelCase{"GivenOutOfOrder", {{40, 90}, {0, 50}, {100, 150}}, 3, {1, 0, 0}},
                     LabelCase{"NoRowLeft", {{0, 50}, {10, 60}, {20, 70}}, 2, {0, 1, std::nullopt}}),
     [](const auto& info) { return std::string(info.param.name); });
 
