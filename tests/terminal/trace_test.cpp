@@ -68,6 +68,10 @@ protected:
     // Answers the save dialog that `keys` opens with `path`, as a user would.
     static void saveAs(TraceWindow& window, const QString& path, QKeyCombination keys)
     {
+        // Its keys work while it is the active window, which a dialog just closed may not
+        // have left it.
+        window.activateWindow();
+        ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == &window; }));
         QTimer::singleShot(0, &window, [&] {
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             ASSERT_NE(dialog, nullptr);
@@ -243,6 +247,14 @@ TEST_F(TraceOnSimulator, posmoveFillsTheMovesTableSelectingItShowsTheMoveAndItsC
                         "overshoot_pct,settling_time_s,max_gap_s,status\r");
     EXPECT_TRUE(lines[1].contains(",posmove,0.00,10.00,10.00,")) << lines[1].toStdString();
     EXPECT_TRUE(lines[1].endsWith(",settled\r")) << lines[1].toStdString();
+
+    // The picture carries the move in view below the plot.
+    const QString picture = folder.filePath(QStringLiteral("run.png"));
+    saveAs(*window, picture, Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_S);
+    QImage image;
+    ASSERT_TRUE(image.load(picture));
+    EXPECT_EQ(image.width(), qRound(shown.width() * 300.0 / 96));
+    EXPECT_GT(image.height(), qRound(shown.height() * 300.0 / 96));
 }
 
 struct PictureCase
