@@ -57,7 +57,11 @@ TraceWindow::TraceWindow(TraceModel& trace, QWidget* parent)
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->verticalHeader()->hide();
     m_table->horizontalHeader()->setStretchLastSection(true);
-    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_table->resizeColumnsToContents();
+    // Fitted when rows come rather than at each refresh: fitting to contents measures every
+    // row, five times a second.
+    connect(m_moves, &QAbstractItemModel::rowsInserted, m_table,
+            &QTableView::resizeColumnsToContents);
     splitter->addWidget(m_widget);
     splitter->addWidget(m_table);
     splitter->setStretchFactor(0, 3);
@@ -129,6 +133,8 @@ TraceWindow::TraceWindow(TraceModel& trace, QWidget* parent)
     });
     connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &TraceWindow::showSelectedMove);
+    // A click on the row already chosen shows its move again after a zoom or pan.
+    connect(m_table, &QTableView::clicked, this, &TraceWindow::showSelectedMove);
     connect(&m_trace, &TraceModel::traceStarted, this, &TraceWindow::updateTitle);
     updateTitle();
 }
