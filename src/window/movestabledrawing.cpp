@@ -36,7 +36,7 @@ const QColor kRuleColor(192, 192, 192);
 int movesTableHeight(std::size_t rows, const QFont& base)
 {
     const QFontMetrics metrics(tableFont(base));
-    return (static_cast<int>(rows) + kExtraLines) * metrics.height();
+    return (static_cast<int>(rows) + kExtraLines) * metrics.height() + kRuleGap + metrics.descent();
 }
 
 void drawMovesTable(QPainter& painter, const QRect& area, const std::vector<Move>& moves,

@@ -39,6 +39,8 @@ constexpr double kScreenDpi = 96;
 constexpr double kInchesPerMeter = 1 / 0.0254;
 // A PDF page gives the moves table at most this share of its height.
 constexpr double kPdfTableShare = 0.45;
+// A PNG grows by at most this many rows of moves; a last line counts the rest.
+constexpr std::size_t kPictureRows = 40;
 } // namespace
 
 TraceWindow::TraceWindow(TraceModel& trace, QWidget* parent)
@@ -57,11 +59,12 @@ TraceWindow::TraceWindow(TraceModel& trace, QWidget* parent)
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->verticalHeader()->hide();
     m_table->horizontalHeader()->setStretchLastSection(true);
-    m_table->resizeColumnsToContents();
-    // Fitted when rows come rather than at each refresh: fitting to contents measures every
-    // row, five times a second.
-    connect(m_moves, &QAbstractItemModel::rowsInserted, m_table,
-            &QTableView::resizeColumnsToContents);
+    fitColumns();
+    connect(m_moves, &QAbstractItemModel::rowsInserted, m_table, [this] {
+        // The newest move in sight, unless one is being looked at.
+        if (!m_table->selectionModel()->hasSelection())
+            m_table->scrollToBottom();
+    });
     splitter->addWidget(m_widget);
     splitter->addWidget(m_table);
     splitter->setStretchFactor(0, 3);
@@ -137,6 +140,23 @@ TraceWindow::TraceWindow(TraceModel& trace, QWidget* parent)
     connect(m_table, &QTableView::clicked, this, &TraceWindow::showSelectedMove);
     connect(&m_trace, &TraceModel::traceStarted, this, &TraceWindow::updateTitle);
     updateTitle();
+}
+
+void TraceWindow::fitColumns()
+{
+    // Wide enough for the widest value a column can take, once: fitting to the rows would
+    // measure every row at each refresh, and the open row's numbers grow as it moves.
+    const std::array<QString, MovesTableModel::ColumnCount> widest{
+        QStringLiteral("0000.000"),   QStringLiteral("SEND AB12"), QStringLiteral("-00000.00"),
+        QStringLiteral("-00000.00"),  QStringLiteral("-00000.00"), QStringLiteral("00.000"),
+        QStringLiteral("00.000"),     QStringLiteral("000.0"),     QStringLiteral("00.000"),
+        QStringLiteral("interrupted")};
+    const QFontMetrics metrics(m_table->font());
+    const int padding = metrics.horizontalAdvance(QLatin1Char('0')) + 4;
+    for (int c = 0; c < MovesTableModel::ColumnCount; ++c)
+        m_table->setColumnWidth(
+            c, padding + std::max(metrics.horizontalAdvance(MovesTableModel::columnTitle(c)),
+                                  metrics.horizontalAdvance(widest[std::size_t(c)])));
 }
 
 void TraceWindow::addSettings(QToolBar* bar)
@@ -261,7 +281,8 @@ void TraceWindow::savePicture()
     const QString path = dialog.selectedFiles().constFirst();
     // What is on screen now, the view frozen for the moment of drawing, and the moves in it.
     const std::vector<Move> moves = movesInView();
-    const int tableHeight = moves.empty() ? 0 : movesTableHeight(moves.size(), font());
+    const int tableHeight =
+        moves.empty() ? 0 : movesTableHeight(std::min(moves.size(), kPictureRows), font());
     bool saved = false;
     if (QFileInfo(path).suffix().compare(QStringLiteral("pdf"), Qt::CaseInsensitive) == 0) {
         QPdfWriter writer(path);

@@ -33,6 +33,7 @@ public:
 
 private:
     void updateTitle();
+    void fitColumns();
     void addSettings(QToolBar* bar);
     void applySettings();
     void showSelectedMove();
