@@ -59,6 +59,8 @@ TraceWindow::TraceWindow(TraceModel& trace, QWidget* parent)
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->verticalHeader()->hide();
     m_table->horizontalHeader()->setStretchLastSection(true);
+    // Bold titles for the chosen row would outgrow their columns.
+    m_table->horizontalHeader()->setHighlightSections(false);
     fitColumns();
     connect(m_moves, &QAbstractItemModel::rowsInserted, m_table, [this] {
         // The newest move in sight, unless one is being looked at.
