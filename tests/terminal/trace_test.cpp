@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QImage>
@@ -218,6 +219,16 @@ TEST_F(TraceOnSimulator, posmoveFillsTheMovesTableSelectingItShowsTheMoveAndItsC
     ASSERT_NE(resolution, nullptr);
     EXPECT_TRUE(resolution->text().startsWith(QStringLiteral("Times good to ±")))
         << resolution->text().toStdString();
+
+    // A band wider than the move: it never left it, so it measures as no move, until the
+    // band is as it was.
+    auto* bandMin = window->findChild<QDoubleSpinBox*>(QStringLiteral("BandMin"));
+    ASSERT_NE(bandMin, nullptr);
+    const double narrow = bandMin->value();
+    bandMin->setValue(20.0);
+    EXPECT_EQ(cell(MovesTableModel::Status), QStringLiteral("no move"));
+    bandMin->setValue(narrow);
+    EXPECT_EQ(cell(MovesTableModel::Status), QStringLiteral("settled"));
 
     TraceWidget& shown = plot(*window);
     const auto drawn = [&](const QColor& colour) {
