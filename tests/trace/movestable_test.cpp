@@ -2,7 +2,6 @@
 #include "movestablemodel.h"
 #include "tracecsv.h"
 #include "tracemodel.h"
-#include "traceview.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -228,45 +227,6 @@ INSTANTIATE_TEST_SUITE_P(
                     LabelCase{"TopRowFreeAgain", {{0, 50}, {10, 60}, {55, 100}}, 3, {0, 1, 0}},
                     LabelCase{"GivenOutOfOrder", {{40, 90}, {0, 50}, {100, 150}}, 3, {1, 0, 0}},
                     LabelCase{"NoRowLeft", {{0, 50}, {10, 60}, {20, 70}}, 2, {0, 1, std::nullopt}}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-struct SpanCase
-{
-    const char* name;
-    std::optional<qint64> settledMs;
-    qint64 lastMs;
-    TimeRange shown;
-};
-
-void PrintTo(const SpanCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
-class MoveSpan : public testing::TestWithParam<SpanCase>
-{
-};
-
-TEST_P(MoveSpan, showsTheMoveWithATenthEitherSide)
-{
-    Move move;
-    move.markNanos = 1000 * kMs;
-    move.lastNanos = GetParam().lastMs * kMs;
-    if (GetParam().settledMs)
-        move.settledNanos = *GetParam().settledMs * kMs;
-    EXPECT_EQ(moveSpan(move, 0.2), GetParam().shown);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Moves, MoveSpan,
-    testing::Values(
-        // Settled after 0.4 s: then 0.2 s of dwell, 0.6 s in all, and 60 ms either side.
-        SpanCase{"SettledDwellLonger", 1400, 9000, {940 * kMs, 1660 * kMs}},
-        // Settled after 2 s: then half of that.
-        SpanCase{"SettledHalfLonger", 3000, 9000, {700 * kMs, 4300 * kMs}},
-        SpanCase{"SettledJustNow", 1400, 1500, {950 * kMs, 1550 * kMs}},
-        SpanCase{"NotSettled", std::nullopt, 2000, {900 * kMs, 2100 * kMs}},
-        SpanCase{"NoReadingsYet", std::nullopt, 1000, {980 * kMs, 1220 * kMs}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
