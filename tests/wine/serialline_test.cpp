@@ -242,7 +242,9 @@ TEST_F(WineLine, theTraceWindowOpensAndDrawsTheReadingsRising)
         ASSERT_TRUE(harness.waitForNewest(QStringLiteral("   ") + QString::fromLatin1(reading)));
         QTest::qWait(100);
     }
-    const QImage image = window->traceWidget().grab().toImage();
+    auto* plot = window->findChild<TraceWidget*>(QStringLiteral("Trace"));
+    ASSERT_NE(plot, nullptr);
+    const QImage image = plot->grab().toImage();
     const auto line = test::rowsOf(image, TraceWidget::lineColor().rgb());
     const auto first = test::firstColumn(line);
     const auto last = test::lastColumn(line);
