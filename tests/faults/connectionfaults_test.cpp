@@ -2,7 +2,7 @@
 
 #include "conversion.h"
 #include "faultfixture.h"
-#include "portdevices.h"
+#include "portchoice.h"
 #include "serialport.h"
 
 #include <QListWidget>
@@ -150,7 +150,7 @@ class PortObjectHolder final : public PortHolder
 public:
     PortObjectHolder()
     {
-        m_port.setDevicePath(portDevicePath(1));
+        m_port.setDevicePath(choosePort(1).path);
         m_port.setPortOpen(true);
     }
     [[nodiscard]] bool holding() const override { return m_port.portOpen(); }
@@ -327,7 +327,7 @@ TEST_F(ConnectionFaults, windowClosedDuringAFloodChangesNoListAndReleasesThePort
 
     // Released: another program can take the port.
     SerialPort other;
-    other.setDevicePath(portDevicePath(1));
+    other.setDevicePath(choosePort(1).path);
     EXPECT_NO_THROW(other.setPortOpen(true));
     EXPECT_TRUE(other.portOpen());
 }

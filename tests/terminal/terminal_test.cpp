@@ -1,4 +1,4 @@
-#include "portdevices.h"
+#include "portchoice.h"
 #include "serialport.h"
 #include "windowonpty.h"
 
@@ -156,7 +156,7 @@ TEST_F(Terminal, aFailedSelectionWhileMonitoringEndsTheRunAndClosesThePort)
 TEST_F(Terminal, aPortHeldByAnotherProgramStopsQuietlyAndConnectsOnceFree)
 {
     SerialPort other;
-    other.setDevicePath(portDevicePath(1));
+    other.setDevicePath(choosePort(1).path);
     other.setPortOpen(true);
     select(1);
     expectStoppedQuietly();
@@ -369,7 +369,7 @@ TEST_F(Terminal, closingWhileMonitoringReleasesThePortAndFreezesTheLists)
     EXPECT_FALSE(m_pty1.locked());
     // Released: another opener can take the device at once.
     SerialPort other;
-    other.setDevicePath(portDevicePath(1));
+    other.setDevicePath(choosePort(1).path);
     EXPECT_NO_THROW(other.setPortOpen(true));
 }
 

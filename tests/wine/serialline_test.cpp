@@ -4,7 +4,7 @@
 // suite skips. In the third the drive's end is the pty's master (tests/wine/modemlines.c), so
 // closing it hangs the terminal's end up.
 
-#include "portdevices.h"
+#include "portchoice.h"
 #include "porterror.h"
 #include "serialport.h"
 #include "tracepixels.h"
@@ -146,7 +146,7 @@ TEST_F(WineLine, aPortTheTerminalHoldsCannotBeOpenedAgain)
     harness.click(harness.option(1));
     ASSERT_TRUE(harness.option(1).isChecked());
     SerialPort second;
-    second.setDevicePath(portDevicePath(1));
+    second.setDevicePath(choosePort(1).path);
     EXPECT_THROW(second.setPortOpen(true), PortError);
     EXPECT_FALSE(second.portOpen());
     EXPECT_TRUE(harness.option(1).isChecked());
