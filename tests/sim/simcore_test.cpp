@@ -183,13 +183,13 @@ TEST(OutputQueue, hardErrorKeepsItsPlace)
         return static_cast<std::ptrdiff_t>(taken);
     };
     EXPECT_FALSE(queue.flush(flaky));
-    EXPECT_EQ(queue.size(), 11u);
+    EXPECT_EQ(written, "0001E");
+    EXPECT_FALSE(queue.empty());
     EXPECT_TRUE(queue.flush(flaky));
     EXPECT_EQ(written, "0001E240FFFFFF9C");
     queue.push("00000000");
     queue.clear();
     EXPECT_TRUE(queue.empty());
-    EXPECT_EQ(queue.size(), 0u);
 }
 
 ParseResult parse(std::vector<std::string_view> args)

@@ -66,9 +66,10 @@ public:
     [[nodiscard]] bool flush(const Writer& write);
     void clear();
     [[nodiscard]] bool empty() const { return m_sent == m_bytes.size(); }
-    [[nodiscard]] std::size_t size() const { return m_bytes.size() - m_sent; }
 
 private:
+    [[nodiscard]] std::size_t size() const { return m_bytes.size() - m_sent; }
+
     std::vector<unsigned char> m_bytes;
     std::size_t m_sent = 0;
 };
