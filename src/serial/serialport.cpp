@@ -12,6 +12,35 @@ namespace {
 // Often enough that a hang-up stops the connection well within half a second, rare enough to
 // cost nothing measurable.
 constexpr int kHangUpProbeMs = 200;
+
+// Whether an error Qt reports on an open port means its device failed. Drivers report an
+// unplugged adapter in many ways, so anything does but a refused setting, a wait that timed
+// out and a call the port was in no state for.
+[[nodiscard]] bool meansDeviceFailed(QSerialPort::SerialPortError error)
+{
+    switch (error) {
+    case QSerialPort::NoError:
+    // A driver that cannot take a setting still carries bytes.
+    case QSerialPort::UnsupportedOperationError:
+    // Only a wait for the line times out, and a quiet line is no failure.
+    case QSerialPort::TimeoutError:
+    // Said of the call (opening twice, using a closed port), not of the device.
+    case QSerialPort::OpenError:
+    case QSerialPort::NotOpenError:
+        return false;
+    // Qt's Windows backend reports a removed adapter as a resource, permission or unknown
+    // error depending on the driver.
+    case QSerialPort::DeviceNotFoundError:
+    case QSerialPort::PermissionError:
+    case QSerialPort::ReadError:
+    case QSerialPort::WriteError:
+    case QSerialPort::ResourceError:
+    case QSerialPort::UnknownError:
+        return true;
+    }
+    return true;
+}
+
 } // namespace
 
 SerialPort::SerialPort(QObject* parent) : QObject(parent), m_port(new QSerialPort(this))
@@ -200,31 +229,6 @@ void SerialPort::failDevice(const QString& reason)
                             m_devicePath + QStringLiteral(" (") + reason + u')');
     closePort();
     Q_EMIT portFailed(failure);
-}
-
-bool meansDeviceFailed(QSerialPort::SerialPortError error)
-{
-    switch (error) {
-    case QSerialPort::NoError:
-    // A driver that cannot take a setting still carries bytes.
-    case QSerialPort::UnsupportedOperationError:
-    // Only a wait for the line times out, and a quiet line is no failure.
-    case QSerialPort::TimeoutError:
-    // Said of the call (opening twice, using a closed port), not of the device.
-    case QSerialPort::OpenError:
-    case QSerialPort::NotOpenError:
-        return false;
-    // Qt's Windows backend reports a removed adapter as a resource, permission or unknown
-    // error depending on the driver.
-    case QSerialPort::DeviceNotFoundError:
-    case QSerialPort::PermissionError:
-    case QSerialPort::ReadError:
-    case QSerialPort::WriteError:
-    case QSerialPort::ResourceError:
-    case QSerialPort::UnknownError:
-        return true;
-    }
-    return true;
 }
 
 QByteArray toDeviceBytes(QStringView text)
