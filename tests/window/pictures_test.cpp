@@ -2,6 +2,7 @@
 
 #include "windowharness.h"
 
+#include <QGroupBox>
 #include <QListWidget>
 #include <QTemporaryDir>
 
@@ -111,6 +112,29 @@ TEST(WindowPicture, savedPngShowsTheColourScheme)
     for (const Point& point : points)
         EXPECT_EQ(picture.pixelColor(point.at * picture.devicePixelRatio()), point.colour)
             << point.where;
+}
+
+// The style keeps each frame it draws: a frame resized after its first paint must show its
+// border at the new size, and its inside grey where the old border was.
+TEST(WindowPicture, aResizedFrameIsDrawnAtItsNewSize)
+{
+    WindowHarness harness;
+    auto* frame = harness.control<QGroupBox>("Frame2");
+    const auto lowestInk = [frame] {
+        const QImage picture = frame->grab().toImage();
+        const int x = picture.width() / 2;
+        for (int y = picture.height() - 1; y >= 0; --y) {
+            if (picture.pixelColor(x, y) != kGrey)
+                return y;
+        }
+        return -1;
+    };
+    const int before = lowestInk();
+    ASSERT_GT(before, frame->height() / 2);
+    frame->resize(frame->width(), frame->height() + 20);
+    const int ratio = qRound(frame->devicePixelRatioF());
+    EXPECT_EQ(lowestInk(), before + 20 * ratio);
+    EXPECT_EQ(frame->grab().toImage().pixelColor(frame->width() * ratio / 2, before), kGrey);
 }
 
 } // namespace
