@@ -208,9 +208,19 @@ void SerialPort::output(QStringView text)
 
 void SerialPort::handleError(int error)
 {
+    const auto kind = static_cast<QSerialPort::SerialPortError>(error);
     // Errors while opening are reported by setPortOpen itself.
-    if (!m_opening && meansDeviceFailed(static_cast<QSerialPort::SerialPortError>(error)))
-        failDevice(m_port->errorString());
+    if (m_opening || !meansDeviceFailed(kind))
+        return;
+    // The wait the last close cancelled may report here, after the port opened again (a
+    // switch of ports reopens at once); the driver tells whether this device is gone.
+    if (kind == QSerialPort::ResourceError &&
+        devicequirks::lateCancellationsReachTheNextOpening() &&
+        !devicequirks::hungUp(m_port->handle())) {
+        m_port->clearError();
+        return;
+    }
+    failDevice(m_port->errorString());
 }
 
 void SerialPort::probeForHangUp()
