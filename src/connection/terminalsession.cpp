@@ -86,7 +86,7 @@ void TerminalSession::selectPort(int portNumber)
     // A run this selection starts is traced under the port's name.
     m_selectingSource = QStringLiteral("Comm Port %1 (%2)")
                             .arg(portNumber)
-                            .arg(portTarget(portNumber, m_pins.at(portNumber - 1)).choice.path);
+                            .arg(choosePort(portNumber, m_pins.at(portNumber - 1)).path);
     m_selection.select(portNumber, m_pins.at(portNumber - 1));
 }
 
@@ -106,11 +106,12 @@ QString TerminalSession::portToolTip(int portNumber) const
 {
     if (portNumber != 1 && portNumber != 2)
         return {};
-    const PortTarget target = portTarget(portNumber, m_pins.at(portNumber - 1));
-    QString tip = QStringLiteral("Opens %1").arg(target.choice.path);
-    if (!target.present)
+    const QList<SerialDevice> present = presentSerialDevices();
+    const PortChoice choice = choosePort(portNumber, present, m_pins.at(portNumber - 1));
+    QString tip = QStringLiteral("Opens %1").arg(choice.path);
+    if (!isPortPresent(choice.path, present))
         tip += QStringLiteral(", which is not present");
-    tip += QStringLiteral(" (%1)").arg(portSourceName(target.choice.source, portNumber));
+    tip += QStringLiteral(" (%1)").arg(portSourceName(choice.source, portNumber));
     if (const QString& refusal = m_refusals.at(portNumber - 1); !refusal.isEmpty())
         tip += u'\n' + refusal;
     return tip;
