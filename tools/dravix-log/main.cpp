@@ -38,7 +38,7 @@ int main(int argc, char* argv[])
     }
     const LogOptions& options = commandLine.options;
 
-    useBinaryStandardOutput();
+    dravix::useBinaryStandardOutput();
     CsvWriter writer;
     switch (writer.open(options.outputPath, options.append)) {
     case CsvWriter::Opening::Exists:
@@ -57,7 +57,7 @@ int main(int argc, char* argv[])
     // Queued: an end during start() takes effect once the loop runs.
     QObject::connect(&recorder, &Recorder::finished, &app, &QCoreApplication::exit,
                      Qt::QueuedConnection);
-    quitOnStopRequests();
+    dravix::quitOnStopRequests();
     if (!recorder.start()) {
         recorder.stop();
         writer.discard();
