@@ -2,6 +2,7 @@
 
 #include "linesettings.h"
 #include "monitordisplay.h"
+#include "movecommands.h"
 
 #include <QDateTime>
 
@@ -147,19 +148,19 @@ void TerminalSession::requestClear()
 void TerminalSession::send(QStringView text)
 {
     startUp();
-    sendMarked(QStringLiteral("SEND ") + text.toString(), [this, text] { m_transmit.send(text); });
+    sendMarked(sendLabel(text), [this, text] { m_transmit.send(text); });
 }
 
 void TerminalSession::posMove()
 {
     startUp();
-    sendMarked(QStringLiteral("posmove"), [this] { m_transmit.posMove(); });
+    sendMarked(QString::fromLatin1(kPosMoveName), [this] { m_transmit.posMove(); });
 }
 
 void TerminalSession::negMove()
 {
     startUp();
-    sendMarked(QStringLiteral("negmov"), [this] { m_transmit.negMove(); });
+    sendMarked(QString::fromLatin1(kNegMoveName), [this] { m_transmit.negMove(); });
 }
 
 } // namespace dravix

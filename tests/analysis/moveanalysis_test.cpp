@@ -1,4 +1,5 @@
 #include "moveanalysis.h"
+#include "secondorder.h"
 
 #include <gtest/gtest.h>
 
@@ -19,41 +20,6 @@ constexpr qint64 kSecond = 1000 * kMs;
 
 // A position in counts at a time after the command, which goes out at 0.
 using Response = std::function<double(double seconds)>;
-
-// Unit step response of a second-order system started at rest.
-[[nodiscard]] double secondOrder(double zeta, double omega, double t)
-{
-    if (t <= 0)
-        return 0;
-    const double root = std::sqrt(1 - zeta * zeta);
-    return 1 - std::exp(-zeta * omega * t) / root * std::sin(omega * root * t + std::acos(zeta));
-}
-
-// The textbook's numbers for that response, found by brute force on the continuous curve:
-// 10 to 90 % rise and the time after which it stays within 2 % of the final value.
-struct Expected
-{
-    double rise = 0;
-    double settling = 0;
-};
-
-[[nodiscard]] Expected secondOrderTimes(double zeta, double omega)
-{
-    Expected e;
-    std::optional<double> t10;
-    double lastOutside = 0;
-    for (double t = 0; t < 20.0; t += 1e-6) {
-        const double y = secondOrder(zeta, omega, t);
-        if (!t10 && y >= 0.1)
-            t10 = t;
-        if (e.rise == 0 && y >= 0.9)
-            e.rise = t - *t10;
-        if (std::abs(y - 1) > 0.02)
-            lastOutside = t;
-    }
-    e.settling = lastOutside;
-    return e;
-}
 
 struct Series
 {
@@ -155,8 +121,8 @@ TEST_P(Moves, rowMatchesTheKnownResponse)
     expectNear("settling time", m.settlingTime, c.settlingTime, c.timeTolerance);
 }
 
-const Expected kHalf = secondOrderTimes(0.5, 20.0);
-const Expected kLight = secondOrderTimes(0.2, 30.0);
+const StepTimes kHalf = secondOrderTimes(0.5, 20.0);
+const StepTimes kLight = secondOrderTimes(0.2, 30.0);
 
 // Percent overshoot of an underdamped second-order step.
 [[nodiscard]] double overshootOf(double zeta)
@@ -173,8 +139,8 @@ const Expected kLight = secondOrderTimes(0.2, 30.0);
             return double(at) / kSecond;
 }
 
-const Response kHalfDamped = [](double t) { return 1000 * secondOrder(0.5, 20, t); };
-const Response kLightlyDamped = [](double t) { return 1000 * secondOrder(0.2, 30, t); };
+const Response kHalfDamped = [](double t) { return 1000 * secondOrderStep(0.5, 20, t); };
+const Response kLightlyDamped = [](double t) { return 1000 * secondOrderStep(0.2, 30, t); };
 
 INSTANTIATE_TEST_SUITE_P(
     Responses, Moves,

@@ -1,4 +1,5 @@
 #include "pseudoterminal.h"
+#include "secondorder.h"
 #include "simprocess.h"
 #include "testsupport.h"
 
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <sys/file.h>
@@ -397,6 +399,50 @@ TEST(Loss, returnStartsAFreshReading)
 
 // ---------------------------------------------------------------------------------------
 
+const std::vector<std::string> kMovesHeader{
+    "time",      "elapsed_s",   "command",     "from",          "to",
+    "distance",  "dead_time_s", "rise_time_s", "overshoot_pct", "settling_time_s",
+    "max_gap_s", "status"};
+
+// A drive tuned to half damping overshoots by exp(-zeta pi / sqrt(1 - zeta^2)) = 16.3 %; its
+// rise and settling match the closed form to within the times' resolution.
+TEST(Moves, eachCommandsMoveAgainstTheModel)
+{
+    constexpr double kZeta = 0.5;
+    constexpr double kOmega = 20;
+    constexpr double kReading = 1.0 / 200;
+    TempDir dir;
+    const fs::path moves = dir.path() / "moves.csv";
+    SimProcess sim(DRAVIX_SIM_PATH, {"--rate", "200", "--damping", "0.5", "--natural-frequency",
+                                     "20", "--dead-time", "0.05", "--start", "-250"});
+    SimProcess log(DRAVIX_LOG_PATH, {"--port", sim.firstLine(), "--negmov", "--duration", "1.5",
+                                     "--moves", moves.string()});
+    ASSERT_EQ(log.waitExit(), 0) << log.stderrText();
+    EXPECT_EQ(log.stderrText(), "");
+    const auto rows = parseCsv(readFile(moves));
+    ASSERT_TRUE(rows) << readFile(moves);
+    ASSERT_EQ(rows->size(), 2U) << readFile(moves);
+    EXPECT_EQ(rows->at(0), kMovesHeader);
+    const auto& row = rows->at(1);
+    ASSERT_EQ(row.size(), kMovesHeader.size());
+    EXPECT_EQ(row[2], "negmov");
+    EXPECT_EQ(row[3], "-2.50");
+    EXPECT_EQ(row[4], "-12.50");
+    EXPECT_EQ(row[5], "-10.00");
+    EXPECT_EQ(row[11], "settled");
+    const double overshoot = 100 * std::exp(-kZeta * M_PI / std::sqrt(1 - kZeta * kZeta));
+    EXPECT_NEAR(std::stod(row[8]), overshoot, 1.0);
+
+    // The drive started moving before its first reading left the band; from there on the
+    // model's times hold, to within the largest gap between readings and one reading.
+    const StepTimes model = secondOrderTimes(kZeta, kOmega);
+    const double resolution = std::stod(row[10]) + kReading;
+    const double started = std::stod(row[6]) - model.departure;
+    EXPECT_GE(started, 0.05 - resolution) << "the dead time is the drive's least";
+    EXPECT_NEAR(std::stod(row[7]), model.rise, resolution);
+    EXPECT_NEAR(std::stod(row[9]) - started, model.settling, 2 * resolution);
+}
+
 struct FileCase
 {
     const char* name;
@@ -508,7 +554,8 @@ INSTANTIATE_TEST_SUITE_P(Signals, Stop, testing::Values(SIGTERM, SIGINT),
 struct RefusalCase
 {
     const char* name;
-    std::vector<std::string> arguments; // "@busy" and "@missing" stand for devices
+    std::vector<std::string> arguments; // "@busy" and "@missing" stand for devices, "@output"
+                                        // for the output file, "@moves" for a moves file
     int exitCode;
 };
 
@@ -539,6 +586,10 @@ TEST_P(Refusal, oneLineAndNothingWritten)
             arguments.push_back(busy.slavePath().toStdString());
         else if (argument == "@missing")
             arguments.push_back((dir.path() / "no-such-device").string());
+        else if (argument == "@output")
+            arguments.push_back(file.string());
+        else if (argument == "@moves")
+            arguments.push_back((dir.path() / "moves.csv").string());
         else
             arguments.push_back(argument);
     }
@@ -550,6 +601,7 @@ TEST_P(Refusal, oneLineAndNothingWritten)
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     EXPECT_EQ(log.stdoutText(), "");
     EXPECT_FALSE(fs::exists(file)) << readFile(file);
+    EXPECT_FALSE(fs::exists(dir.path() / "moves.csv"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -565,7 +617,10 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusalCase{"PortThree", {"--port", "3"}, 2},
                     RefusalCase{"MissingValue", {"--count"}, 2},
                     RefusalCase{"MissingDevice", {"--port", "@missing"}, 1},
-                    RefusalCase{"BusyPort", {"--port", "@busy"}, 1}),
+                    RefusalCase{"BusyPort", {"--port", "@busy"}, 1},
+                    RefusalCase{"MovesIntoTheReadings", {"--moves", "@output"}, 2},
+                    RefusalCase{"MovesWithoutAName", {"--moves="}, 2},
+                    RefusalCase{"MovesOnABusyPort", {"--moves", "@moves", "--port", "@busy"}, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
+#include <numbers>
 #include <random>
 #include <string>
 #include <vector>
@@ -109,15 +112,14 @@ TEST(DriveModel, stepsReachExactlyTheDistance)
             drive.startMove(direction);
             std::int64_t previous = c.start;
             int steps = 0;
-            while (drive.moving() && steps < 10000) {
-                const std::int64_t now = drive.advance();
+            for (std::int64_t now = drive.advance(); now != previous; now = drive.advance()) {
                 ++steps;
-                EXPECT_GT((now - previous) * sign, 0);
-                EXPECT_LE((now - previous) * sign, c.step);
+                ASSERT_GT((now - previous) * sign, 0);
+                ASSERT_LE((now - previous) * sign, c.step);
                 previous = now;
             }
             EXPECT_EQ(steps, c.steps);
-            EXPECT_EQ(drive.position(), c.start + sign * c.distance);
+            EXPECT_EQ(previous, c.start + sign * c.distance);
             EXPECT_EQ(drive.advance(), c.start + sign * c.distance) << "stays once done";
         }
     }
@@ -130,9 +132,10 @@ TEST(DriveModel, newMoveReplacesTheOneInProgress)
     drive.advance();
     drive.advance();
     drive.startMove(Direction::Negative);
-    while (drive.moving())
-        drive.advance();
-    EXPECT_EQ(drive.position(), 50 - 1000);
+    std::int32_t position = 0;
+    for (int i = 0; i < 100; ++i)
+        position = drive.advance();
+    EXPECT_EQ(position, 50 - 1000);
 }
 
 TEST(DriveModel, wrapsLikeA32BitCounter)
@@ -141,6 +144,89 @@ TEST(DriveModel, wrapsLikeA32BitCounter)
     drive.startMove(Direction::Positive);
     drive.advance();
     EXPECT_EQ(dravix::readingText(drive.advance()), "80000001");
+}
+
+// The model's answer to one positive move of 1000 counts, a reading every millisecond.
+[[nodiscard]] std::vector<std::int32_t> response(const Dynamics& dynamics, int readings)
+{
+    DriveModel drive(0, 25, 1000, 0.001, dynamics);
+    drive.startMove(Direction::Positive);
+    std::vector<std::int32_t> positions;
+    for (int i = 0; i < readings; ++i)
+        positions.push_back(drive.advance());
+    return positions;
+}
+
+struct SecondOrderCase
+{
+    const char* name;
+    double zeta;
+    double omega;
+};
+
+void PrintTo(const SecondOrderCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SecondOrder : public testing::TestWithParam<SecondOrderCase>
+{
+};
+
+// Against the closed form of a second-order step from rest: overshoot, the time of the peak,
+// and where it comes to rest.
+TEST_P(SecondOrder, followsTheClosedForm)
+{
+    const auto [name, zeta, omega] = GetParam();
+    Dynamics dynamics;
+    dynamics.damping = zeta;
+    dynamics.naturalFrequency = omega;
+    const std::vector<std::int32_t> positions = response(dynamics, 4000);
+    const auto peak = std::max_element(positions.begin(), positions.end());
+    const double root = std::sqrt(1 - zeta * zeta);
+    const double overshoot = 1000 * std::exp(-zeta * std::numbers::pi / root);
+    const double peakTime = std::numbers::pi / (omega * root);
+    EXPECT_NEAR(*peak - 1000, overshoot, 1.0);
+    EXPECT_NEAR(double(peak - positions.begin() + 1) / 1000, peakTime, 0.005);
+    // Reading i reports the position i + 1 milliseconds into the move, to the count.
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+        const double t = double(i + 1) / 1000;
+        const double closed = 1000 * (1 - std::exp(-zeta * omega * t) / root *
+                                              std::sin(omega * root * t + std::acos(zeta)));
+        ASSERT_NEAR(positions[i], closed, 0.51) << "reading " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Dynamics, SecondOrder,
+                         testing::Values(SecondOrderCase{"halfDamped", 0.5, 20},
+                                         SecondOrderCase{"lightlyDamped", 0.2, 30},
+                                         SecondOrderCase{"fast", 0.7, 200}));
+
+TEST(DriveModel, deadTimeHoldsTheMoveBack)
+{
+    Dynamics dynamics;
+    dynamics.deadTime = 0.05;
+    const std::vector<std::int32_t> positions = response(dynamics, 60);
+    const auto first = std::find_if(positions.begin(), positions.end(), [](auto p) { return p; });
+    EXPECT_EQ(first - positions.begin(), 50);
+    EXPECT_EQ(*first, 25);
+    EXPECT_EQ(positions.back(), 25 * 10);
+}
+
+TEST(DriveModel, noiseStaysWithinItsCountsAndRepeatsWithItsSeed)
+{
+    Dynamics dynamics;
+    dynamics.noise = 3;
+    dynamics.seed = 42;
+    const std::vector<std::int32_t> first = response(dynamics, 100);
+    EXPECT_EQ(first, response(dynamics, 100));
+    // The ramp under it is done after 40 readings: what is left is the noise alone.
+    const auto [low, high] = std::minmax_element(first.begin() + 40, first.end());
+    EXPECT_GE(*low, 997);
+    EXPECT_LE(*high, 1003);
+    EXPECT_LT(*low, *high) << "no noise at all";
+    dynamics.seed = 43;
+    EXPECT_NE(first, response(dynamics, 100));
 }
 
 TEST(OutputQueue, partialWritesNeitherCutNorRepeat)
@@ -183,13 +269,12 @@ TEST(OutputQueue, hardErrorKeepsItsPlace)
         return static_cast<std::ptrdiff_t>(taken);
     };
     EXPECT_FALSE(queue.flush(flaky));
-    EXPECT_EQ(queue.size(), 11u);
+    EXPECT_EQ(written, "0001E");
     EXPECT_TRUE(queue.flush(flaky));
     EXPECT_EQ(written, "0001E240FFFFFF9C");
     queue.push("00000000");
     queue.clear();
     EXPECT_TRUE(queue.empty());
-    EXPECT_EQ(queue.size(), 0u);
 }
 
 ParseResult parse(std::vector<std::string_view> args)
@@ -218,9 +303,30 @@ TEST(Options, defaultsAreSensible)
 
 TEST(Options, acceptsEveryOption)
 {
-    const auto result =
-        parse({"--rate", "250", "--start=-100", "--step", "7", "--distance=90", "--burst", "0",
-               "--burst=12", "--count", "3", "--link", "/tmp/drive", "--exit-when-idle=0.5", "-h"});
+    const auto result = parse({"--rate",
+                               "250",
+                               "--start=-100",
+                               "--step",
+                               "7",
+                               "--distance=90",
+                               "--burst",
+                               "0",
+                               "--burst=12",
+                               "--count",
+                               "3",
+                               "--link",
+                               "/tmp/drive",
+                               "--exit-when-idle=0.5",
+                               "-h",
+                               "--dead-time",
+                               "0.25",
+                               "--damping=0.5",
+                               "--natural-frequency",
+                               "40",
+                               "--noise",
+                               "2",
+                               "--seed",
+                               "9"});
     ASSERT_TRUE(result.options.has_value()) << result.error;
     const Options& o = *result.options;
     EXPECT_EQ(o.rate, 250);
@@ -232,6 +338,11 @@ TEST(Options, acceptsEveryOption)
     EXPECT_EQ(o.link, "/tmp/drive");
     EXPECT_EQ(o.exitWhenIdle, 0.5);
     EXPECT_TRUE(o.help);
+    EXPECT_EQ(o.dynamics.deadTime, 0.25);
+    EXPECT_EQ(o.dynamics.damping, 0.5);
+    EXPECT_EQ(o.dynamics.naturalFrequency, 40);
+    EXPECT_EQ(o.dynamics.noise, 2);
+    EXPECT_EQ(o.dynamics.seed, 9U);
     EXPECT_EQ(parse({"--start", "-2147483648"}).options->start,
               std::numeric_limits<std::int32_t>::min());
 }
@@ -259,6 +370,12 @@ TEST(Options, rejectsBadOptionsNamingThem)
         {{"--link="}, "--link"},
         {{"--exit-when-idle", "-1"}, "--exit-when-idle"},
         {{"--exit-when-idle", "nan"}, "--exit-when-idle"},
+        {{"--dead-time", "-0.1"}, "--dead-time"},
+        {{"--damping", "0"}, "--damping"},
+        {{"--damping", "inf"}, "--damping"},
+        {{"--natural-frequency", "0"}, "--natural-frequency"},
+        {{"--noise", "-1"}, "--noise"},
+        {{"--seed", "4294967296"}, "--seed"},
         {{"--bogus"}, "--bogus"},
         {{"stray"}, "stray"},
         {{"--rate5"}, "--rate5"},
@@ -275,8 +392,10 @@ TEST(Options, rejectsBadOptionsNamingThem)
 TEST(Options, helpDocumentsEveryOption)
 {
     const std::string help = helpText();
-    for (const std::string_view name : {"--rate", "--start", "--step", "--distance", "--burst",
-                                        "--count", "--link", "--exit-when-idle", "--help"}) {
+    for (const std::string_view name :
+         {"--rate", "--start", "--step", "--distance", "--burst", "--count", "--link",
+          "--exit-when-idle", "--dead-time", "--damping", "--natural-frequency", "--noise",
+          "--seed", "--help"}) {
         EXPECT_NE(help.find(name), std::string::npos) << name;
         if (name != "--help") {
             EXPECT_FALSE(parse({name}).options.has_value()) << name << " takes a value";

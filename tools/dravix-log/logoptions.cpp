@@ -31,7 +31,11 @@ sends the commands in the order given, then writes one row per reading of eight 
   --duration SECONDS end after SECONDS (decimals allowed) since the port opened
   --reconnect        on a lost device, try to reopen it every half second
   --output FILE      write to FILE, which must not exist yet (default: standard output)
-  --append           with --output, add to FILE; the header goes only into an empty file
+  --moves FILE       also write each command's move, measured from the readings up to the
+                     next command: dead time, rise, overshoot, settling (the trace
+                     window's moves table); FILE must not exist yet
+  --append           with --output or --moves, add to the file; the header goes only into
+                     an empty file
   --help, --version  show this help or the version and exit
 
 It ends after --count readings, after --duration, or on Ctrl+C, SIGTERM or Ctrl+Break, with
@@ -96,7 +100,7 @@ device fails (without --reconnect), 2 for a bad option or an existing FILE.
 [[nodiscard]] QString takeOptions(const QCommandLineParser& parser, LogOptions& options)
 {
     const QStringList names = parser.optionNames();
-    for (const char* once : {"port", "count", "duration", "output"}) {
+    for (const char* once : {"port", "count", "duration", "output", "moves"}) {
         if (names.count(QLatin1String(once)) > 1)
             return QStringLiteral("--%1 is given twice").arg(QLatin1String(once));
     }
@@ -130,12 +134,18 @@ device fails (without --reconnect), 2 for a bad option or an existing FILE.
             options.outputPath = parser.value(name);
             if (options.outputPath.isEmpty())
                 return QStringLiteral("--output needs a file name");
+        } else if (name == u"moves") {
+            options.movesPath = parser.value(name);
+            if (options.movesPath.isEmpty())
+                return QStringLiteral("--moves needs a file name");
         }
     }
     options.reconnect = parser.isSet(QStringLiteral("reconnect"));
     options.append = parser.isSet(QStringLiteral("append"));
-    if (options.append && options.outputPath.isEmpty())
-        return QStringLiteral("--append needs --output FILE");
+    if (options.append && options.outputPath.isEmpty() && options.movesPath.isEmpty())
+        return QStringLiteral("--append needs --output FILE or --moves FILE");
+    if (!options.movesPath.isEmpty() && options.movesPath == options.outputPath)
+        return QStringLiteral("--moves and --output name the same file");
     return {};
 }
 
@@ -156,7 +166,8 @@ CommandLine parseCommandLine(const QStringList& arguments)
              QCommandLineOption(QStringLiteral("posmove")),
              QCommandLineOption(QStringLiteral("negmov")), valued("count", "N"),
              valued("duration", "SECONDS"), QCommandLineOption(QStringLiteral("reconnect")),
-             valued("output", "FILE"), QCommandLineOption(QStringLiteral("append")), help, version},
+             valued("output", "FILE"), valued("moves", "FILE"),
+             QCommandLineOption(QStringLiteral("append")), help, version},
             arguments)) {
         result.error = *refused;
         return result;

@@ -29,6 +29,7 @@ struct LogOptions
     std::optional<std::chrono::nanoseconds> duration;
     bool reconnect = false;
     QString outputPath; // empty: standard output
+    QString movesPath;  // empty: no moves file
     bool append = false;
 
     friend bool operator==(const LogOptions&, const LogOptions&) = default;

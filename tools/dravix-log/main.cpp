@@ -15,6 +15,22 @@ void say(const QString& line)
     std::fflush(stderr);
 }
 
+// 0 when open; else the exit status, with the reason said.
+[[nodiscard]] int openOutput(dravix::CsvWriter& writer, const QString& path, bool append)
+{
+    switch (writer.open(path, append)) {
+    case dravix::CsvWriter::Opening::Exists:
+        say(QStringLiteral("%1 exists; not overwriting it (--append adds to it)").arg(path));
+        return 2;
+    case dravix::CsvWriter::Opening::Failed:
+        say(QStringLiteral("cannot open %1: %2").arg(writer.name(), writer.errorString()));
+        return 1;
+    case dravix::CsvWriter::Opening::Opened:
+        break;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -40,19 +56,17 @@ int main(int argc, char* argv[])
 
     dravix::useBinaryStandardOutput();
     CsvWriter writer;
-    switch (writer.open(options.outputPath, options.append)) {
-    case CsvWriter::Opening::Exists:
-        say(QStringLiteral("%1 exists; not overwriting it (--append adds to it)")
-                .arg(options.outputPath));
-        return 2;
-    case CsvWriter::Opening::Failed:
-        say(QStringLiteral("cannot open %1: %2").arg(writer.name(), writer.errorString()));
-        return 1;
-    case CsvWriter::Opening::Opened:
-        break;
+    if (const int refused = openOutput(writer, options.outputPath, options.append))
+        return refused;
+    CsvWriter moves;
+    if (!options.movesPath.isEmpty()) {
+        if (const int refused = openOutput(moves, options.movesPath, options.append)) {
+            writer.discard();
+            return refused;
+        }
     }
 
-    Recorder recorder(options, writer);
+    Recorder recorder(options, writer, options.movesPath.isEmpty() ? nullptr : &moves);
     QObject::connect(&recorder, &Recorder::said, &recorder, say);
     // Queued: an end during start() takes effect once the loop runs.
     QObject::connect(&recorder, &Recorder::finished, &app, &QCoreApplication::exit,
@@ -61,6 +75,7 @@ int main(int argc, char* argv[])
     if (!recorder.start()) {
         recorder.stop();
         writer.discard();
+        moves.discard();
         return 1;
     }
     const int exitCode = QCoreApplication::exec();

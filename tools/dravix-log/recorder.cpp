@@ -3,6 +3,7 @@
 #include "conversion.h"
 #include "csvwriter.h"
 #include "linesettings.h"
+#include "movecommands.h"
 #include "portdevices.h"
 #include "portopening.h"
 #include "takereading.h"
@@ -24,8 +25,8 @@ constexpr qint64 kMillisPerMinute = 60'000;
 
 } // namespace
 
-Recorder::Recorder(LogOptions options, CsvWriter& writer, QObject* parent)
-    : QObject(parent), m_options(std::move(options)), m_writer(writer)
+Recorder::Recorder(LogOptions options, CsvWriter& writer, CsvWriter* moves, QObject* parent)
+    : QObject(parent), m_options(std::move(options)), m_writer(writer), m_movesWriter(moves)
 {
     connect(&m_port, &SerialPort::charactersArrived, this, &Recorder::takeReadings);
     connect(&m_port, &SerialPort::portFailed, this, &Recorder::deviceLost);
@@ -55,10 +56,13 @@ bool Recorder::start()
         return false;
     }
     m_openedAt = monotonicNanos();
-    if (!m_writer.writeHeader(csvHeader())) {
-        Q_EMIT said(
-            QStringLiteral("cannot write to %1: %2").arg(m_writer.name(), m_writer.errorString()));
-        return false;
+    for (CsvWriter* writer : {&m_writer, m_movesWriter}) {
+        if (writer != nullptr &&
+            !writer->writeHeader(writer == m_movesWriter ? movesCsvHeader() : csvHeader())) {
+            Q_EMIT said(QStringLiteral("cannot write to %1: %2")
+                            .arg(writer->name(), writer->errorString()));
+            return false;
+        }
     }
     try {
         sendCommands();
@@ -75,6 +79,27 @@ void Recorder::stop()
     m_reopen.stop();
     m_end.stop();
     m_port.setPortOpen(false);
+    writeMoves();
+}
+
+void Recorder::markCommand(const QString& label)
+{
+    m_moves.addMark(monotonicNanos() - m_openedAt, label);
+    m_markTimes.push_back(localNow());
+}
+
+void Recorder::writeMoves()
+{
+    if (m_movesWriter == nullptr || m_movesWritten)
+        return;
+    m_movesWritten = true;
+    for (std::size_t i = 0; i < m_moves.size(); ++i) {
+        if (!m_movesWriter->writeLine(movesCsvRow(m_markTimes.at(i), m_moves.move(i)))) {
+            Q_EMIT said(QStringLiteral("cannot write to %1: %2")
+                            .arg(m_movesWriter->name(), m_movesWriter->errorString()));
+            return;
+        }
+    }
 }
 
 void Recorder::sendCommands()
@@ -85,12 +110,15 @@ void Recorder::sendCommands()
         switch (command.kind) {
         case LogCommand::Kind::Send:
             m_port.output(command.text);
+            markCommand(sendLabel(command.text));
             break;
         case LogCommand::Kind::PosMove:
             m_transmit.posMove();
+            markCommand(QString::fromLatin1(kPosMoveName));
             break;
         case LogCommand::Kind::NegMove:
             m_transmit.negMove();
+            markCommand(QString::fromLatin1(kNegMoveName));
             break;
         }
     }
@@ -116,6 +144,7 @@ void Recorder::record(const Reading& reading)
     const qint64 elapsed = reading.monotonicNanos - m_openedAt;
     if (m_finished || durationUp(elapsed))
         return;
+    m_moves.addReading(elapsed, reading.value);
     if (!m_writer.writeRow(localNow(), elapsed, reading)) {
         Q_EMIT said(
             QStringLiteral("cannot write to %1: %2").arg(m_writer.name(), m_writer.errorString()));

@@ -2,6 +2,7 @@
 
 #include "commandtransmit.h"
 #include "logoptions.h"
+#include "moveanalysis.h"
 #include "reading.h"
 #include "serialport.h"
 
@@ -9,6 +10,8 @@
 #include <QObject>
 #include <QTimeZone>
 #include <QTimer>
+
+#include <vector>
 
 namespace dravix {
 class CsvWriter;
@@ -23,11 +26,14 @@ class Recorder final : public QObject
     Q_OBJECT
 
 public:
-    Recorder(LogOptions options, CsvWriter& writer, QObject* parent = nullptr);
+    // `moves`, when given, gets each command's move as the run ends.
+    Recorder(LogOptions options, CsvWriter& writer, CsvWriter* moves = nullptr,
+             QObject* parent = nullptr);
 
     // False, with the reason said, when the port did not open or the commands failed.
     [[nodiscard]] bool start();
-    // Releases the port; a partial reading goes with it.
+    // Releases the port; a partial reading goes with it. The moves measured so far are
+    // written, once.
     void stop();
 
 Q_SIGNALS:
@@ -37,6 +43,8 @@ Q_SIGNALS:
 
 private:
     void sendCommands();
+    void markCommand(const QString& label);
+    void writeMoves();
     void takeReadings();
     void record(const Reading& reading);
     // True once the duration is up, and the run ends; else the end is armed for what is left.
@@ -49,6 +57,10 @@ private:
 
     const LogOptions m_options;
     CsvWriter& m_writer;
+    CsvWriter* m_movesWriter;
+    MoveAnalysis m_moves;
+    std::vector<QDateTime> m_markTimes;
+    bool m_movesWritten = false;
     SerialPort m_port;
     CommandTransmit m_transmit{m_port};
     qint64 m_openedAt = 0; // monotonic

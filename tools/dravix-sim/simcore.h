@@ -6,11 +6,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
+#include <random>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace dravix::sim {
@@ -32,25 +35,49 @@ private:
     std::uint64_t m_ignored = 0;
 };
 
-// The drive's position; a move advances it by one step per reading until its distance is done.
+// How the drive answers a move: a command takes effect after the dead time; then either
+// the linear ramp (one step a reading) or, with a damping, a second-order response; noise is
+// added to what is reported, never to the position itself.
+struct Dynamics
+{
+    double deadTime = 0;           // seconds
+    std::optional<double> damping; // zeta; unset: the linear ramp
+    double naturalFrequency = 10;  // omega_n, radians a second
+    std::int32_t noise = 0;        // counts either way, uniform
+    std::uint32_t seed = 1;
+};
+
+// The drive's position, advanced one reading at a time.
 class DriveModel final
 {
 public:
-    DriveModel(std::int32_t start, std::int32_t step, std::int32_t distance);
+    DriveModel(std::int32_t start, std::int32_t step, std::int32_t distance,
+               double secondsPerReading = 0.1, const Dynamics& dynamics = {});
 
-    // A new move replaces one in progress and runs the full distance from here.
+    // A new move replaces one in progress and runs the full distance from where the drive is
+    // when it takes effect.
     void startMove(Direction direction);
-    // Applies one step of the current move and returns the position to report.
+    // Moves on by one reading's time and returns the position to report.
     std::int32_t advance();
-    [[nodiscard]] std::int32_t position() const { return m_position; }
-    [[nodiscard]] bool moving() const { return m_remaining > 0; }
 
 private:
-    std::int32_t m_position;
+    void takeEffect(Direction direction);
+    // The second-order response over one reading's time, in steps short enough for RK4.
+    void integrate();
+
+    double m_position;
+    double m_velocity = 0;
+    double m_target;
     std::int32_t m_step;
     std::int32_t m_distance;
     std::int32_t m_remaining = 0;
     Direction m_direction = Direction::Positive;
+    double m_dt;
+    double m_now = 0;
+    Dynamics m_dynamics;
+    // Moves received but not yet in effect, oldest first: (when, which way).
+    std::deque<std::pair<double, Direction>> m_pending;
+    std::mt19937 m_random;
 };
 
 // Bytes waiting for a non-blocking writer; a partly written reading is finished later, never
@@ -66,7 +93,6 @@ public:
     [[nodiscard]] bool flush(const Writer& write);
     void clear();
     [[nodiscard]] bool empty() const { return m_sent == m_bytes.size(); }
-    [[nodiscard]] std::size_t size() const { return m_bytes.size() - m_sent; }
 
 private:
     std::vector<unsigned char> m_bytes;
@@ -80,6 +106,7 @@ struct Options
     std::int32_t step = 25;
     std::int32_t distance = 1000;
     std::uint64_t burst = 0;
+    Dynamics dynamics;
     std::uint64_t count = 0; // 0: no limit
     std::string link;
     std::optional<double> exitWhenIdle; // seconds

@@ -52,7 +52,8 @@ void sayFailure(const std::string& what)
 } // namespace
 
 SimRunner::SimRunner(Options options)
-    : m_options(std::move(options)), m_drive(m_options.start, m_options.step, m_options.distance),
+    : m_options(std::move(options)), m_drive(m_options.start, m_options.step, m_options.distance,
+                                             1.0 / m_options.rate, m_options.dynamics),
       m_interval(std::chrono::nanoseconds(1'000'000'000 / m_options.rate))
 {
 }
