@@ -249,3 +249,66 @@ TEST(Files, areNeverOverwritten)
 
 } // namespace
 } // namespace dravix::test
+
+namespace dravix::test {
+namespace {
+
+// The shipped example, once round, on the simulated drive as it comes and made to overshoot.
+struct ExampleCase
+{
+    const char* name;
+    std::vector<std::string> sim;
+    int exitCode;
+    std::vector<std::string> fragments; // in the report
+};
+
+void PrintTo(const ExampleCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class Example : public testing::TestWithParam<ExampleCase>
+{
+};
+
+TEST_P(Example, judgesTheDrive)
+{
+    const ExampleCase& c = GetParam();
+    SimProcess sim(DRAVIX_SIM_PATH, c.sim);
+    const std::string device = sim.firstLine();
+    ASSERT_FALSE(device.empty());
+    std::string plan = readFile(DRAVIX_EXAMPLE_PLAN);
+    for (const auto& [from, to] :
+         {std::pair<std::string, std::string>{"port = \"1\"", "port = \"" + device + "\""},
+          {"repeat = 10", "repeat = 1"},
+          {"wait_s = 1.0", "wait_s = 0.1"}}) {
+        const auto at = plan.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        plan.replace(at, from.size(), to);
+    }
+    TempDir dir;
+    writeFile(dir.path() / "plan.toml", plan);
+    SimProcess run(DRAVIX_TEST_PATH, {"--plan", (dir.path() / "plan.toml").string()});
+    ASSERT_EQ(run.waitExit(), c.exitCode) << run.stdoutText() << run.stderrText();
+    for (const std::string& fragment : c.fragments)
+        EXPECT_NE(("\n" + run.stdoutText()).find(fragment), std::string::npos)
+            << run.stdoutText() << "\nlacks " << fragment;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drives, Example,
+    testing::Values(
+        // The ramp as it comes, ten times quicker: 40 readings a move.
+        ExampleCase{"passesOnTheRamp",
+                    {"--rate", "100"},
+                    0,
+                    {"\nout 1/1  PASS  [to 10.00, distance 10.00, ", "\nback 1/1  PASS  [to 0.00",
+                     "\nrest 1/1  PASS\n", "\nout: 1 runs, 1 passed\n"}},
+        ExampleCase{"failsOnOvershoot",
+                    {"--rate", "200", "--damping", "0.3", "--natural-frequency", "60"},
+                    1,
+                    {"\nout 1/1  FAIL  overshoot 3", " % > 5.0 %  [",
+                     "\nback 1/1  FAIL  overshoot 3", "\nout: 1 runs, 0 passed\n"}}));
+
+} // namespace
+} // namespace dravix::test

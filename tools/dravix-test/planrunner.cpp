@@ -2,6 +2,7 @@
 
 #include "csvwriter.h"
 #include "linesettings.h"
+#include "movecommands.h"
 #include "portdevices.h"
 #include "portopening.h"
 #include "runreport.h"
@@ -29,14 +30,14 @@ constexpr double kNanosPerSecond = 1e9;
 {
     switch (command.kind) {
     case StepCommand::Kind::PosMove:
-        return QStringLiteral("posmove");
+        return QString::fromLatin1(kPosMoveName);
     case StepCommand::Kind::NegMove:
-        return QStringLiteral("negmov");
+        return QString::fromLatin1(kNegMoveName);
     case StepCommand::Kind::Send:
     case StepCommand::Kind::None:
         break;
     }
-    return command.text;
+    return sendLabel(command.text);
 }
 
 } // namespace
