@@ -312,3 +312,64 @@ INSTANTIATE_TEST_SUITE_P(
 
 } // namespace
 } // namespace dravix::test
+
+#include "smalltmpfs.h"
+
+namespace dravix::test {
+namespace {
+
+// A disk that fills during the run, through both programs that share the writer.
+struct FullDiskCase
+{
+    const char* name;
+    const char* program;
+    int exitCode;
+};
+
+void PrintTo(const FullDiskCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class FullDisk : public testing::TestWithParam<FullDiskCase>
+{
+};
+
+TEST_P(FullDisk, namesTheCauseAndLeavesWholeRows)
+{
+    const FullDiskCase& c = GetParam();
+    const SmallTmpfs disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << "needs root and a tmpfs mount";
+    // All but one page taken: the run fills the rest within a fraction of a second.
+    writeFile(disk.path() / "filler", std::string(60 * 1024, 'x'));
+    SimProcess sim(DRAVIX_SIM_PATH, {"--rate", "2000"});
+    const std::string device = sim.firstLine();
+    ASSERT_FALSE(device.empty());
+    const fs::path rows = disk.path() / "rows.csv";
+    TempDir dir;
+    writeFile(dir.path() / "plan.toml",
+              "port = \"" + device + "\"\n[[step]]\nsend = \"posmove\"\ntimeout_s = 10\n");
+    const std::string name = fs::path(c.program).filename().string();
+    SimProcess run(c.program,
+                   name == "dravix-log"
+                       ? std::vector<std::string>{"--port", device, "--output", rows.string()}
+                       : std::vector<std::string>{"--plan", (dir.path() / "plan.toml").string(),
+                                                  "--output", rows.string()});
+    ASSERT_EQ(run.waitExit(), c.exitCode) << run.stderrText();
+    EXPECT_EQ(run.stderrText(),
+              name + ": cannot write to " + rows.string() + ": No space left on device\n");
+    const std::string text = readFile(rows);
+    ASSERT_GT(text.size(), 100u);
+    EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_EQ(std::count(line.begin(), line.end(), ','), 4) << line;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, FullDisk,
+                         testing::Values(FullDiskCase{"dravixLog", DRAVIX_LOG_PATH, 1},
+                                         FullDiskCase{"dravixTest", DRAVIX_TEST_PATH, 3}));
+
+} // namespace
+} // namespace dravix::test
