@@ -269,7 +269,9 @@ void takePort(const toml::node& node, Plan& plan)
 void takeAnalysis(const toml::node& node, Plan& plan)
 {
     const QString where = QStringLiteral("[analysis]");
-    const toml::table& table = tableOf(node, QStringLiteral("analysis"));
+    // Named, not a temporary: GCC 14 takes a reference returned past one for dangling.
+    const QString name = QStringLiteral("analysis");
+    const toml::table& table = tableOf(node, name);
     refuseUnknown(table, {"band_percent", "band_min", "dwell_s"}, where);
     if (const auto* band = table.get("band_percent"))
         plan.analysis.bandPercent = atLeast(*band, named("band_percent", where), 0, false);

@@ -144,8 +144,15 @@ int main(int argc, char* argv[])
     QObject::connect(&run, &runner::PlanRunner::finished, &app, &QCoreApplication::exit,
                      Qt::QueuedConnection);
     quitOnStopRequests();
-    if (run.start())
+    if (run.start()) {
         (void)QCoreApplication::exec();
+    } else {
+        // As dravix-log does: files made for a run that never began go again.
+        for (const auto& writer : {readings.get(), moves.get()}) {
+            if (writer)
+                writer->discard();
+        }
+    }
     run.stop();
     report(QStringLiteral("summary\n") +
            testplan::summaryText(plan, run.results(), run.measurements()));
