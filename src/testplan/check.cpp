@@ -14,88 +14,55 @@ namespace {
 // its own, like 10.0 - 0.05 coming out a hair above 9.95.
 constexpr double kSlack = 1e-9;
 
-[[nodiscard]] int decimalsOf(Quantity quantity)
+// How each quantity is named and written, as precise as the moves CSV.
+struct QuantityText
 {
-    switch (quantity) {
-    case Quantity::To:
-    case Quantity::Distance:
-        return 2;
-    case Quantity::Overshoot:
-        return 1;
-    case Quantity::DeadTime:
-    case Quantity::RiseTime:
-    case Quantity::SettlingTime:
-        break;
-    }
-    return 3;
-}
+    Quantity quantity;
+    const char* key;
+    const char* label;
+    int decimals;
+    const char* unit;
+};
 
-[[nodiscard]] QString unitOf(Quantity quantity)
+constexpr std::array<QuantityText, kQuantities.size()> kTexts = {{
+    {Quantity::To, "to", "to", 2, ""},
+    {Quantity::Distance, "distance", "distance", 2, ""},
+    {Quantity::DeadTime, "dead_time_s", "dead time", 3, " s"},
+    {Quantity::RiseTime, "rise_time_s", "rise time", 3, " s"},
+    {Quantity::Overshoot, "overshoot_pct", "overshoot", 1, " %"},
+    {Quantity::SettlingTime, "settling_time_s", "settling time", 3, " s"},
+}};
+
+[[nodiscard]] const QuantityText& textOf(Quantity quantity)
 {
-    switch (quantity) {
-    case Quantity::To:
-    case Quantity::Distance:
-        return {};
-    case Quantity::Overshoot:
-        return QStringLiteral(" %");
-    case Quantity::DeadTime:
-    case Quantity::RiseTime:
-    case Quantity::SettlingTime:
-        break;
-    }
-    return QStringLiteral(" s");
+    return *std::find_if(kTexts.begin(), kTexts.end(),
+                         [&](const QuantityText& t) { return t.quantity == quantity; });
 }
 
 } // namespace
 
 QString quantityKey(Quantity quantity)
 {
-    switch (quantity) {
-    case Quantity::To:
-        return QStringLiteral("to");
-    case Quantity::Distance:
-        return QStringLiteral("distance");
-    case Quantity::DeadTime:
-        return QStringLiteral("dead_time_s");
-    case Quantity::RiseTime:
-        return QStringLiteral("rise_time_s");
-    case Quantity::Overshoot:
-        return QStringLiteral("overshoot_pct");
-    case Quantity::SettlingTime:
-        break;
-    }
-    return QStringLiteral("settling_time_s");
+    return QLatin1String(textOf(quantity).key);
 }
 
 std::optional<Quantity> quantityOfKey(QStringView key)
 {
-    const auto* found = std::find_if(kQuantities.begin(), kQuantities.end(),
-                                     [&](Quantity q) { return quantityKey(q) == key; });
-    return found == kQuantities.end() ? std::nullopt : std::optional<Quantity>(*found);
+    const auto* found = std::find_if(kTexts.begin(), kTexts.end(), [&](const QuantityText& t) {
+        return key == QLatin1String(t.key);
+    });
+    return found == kTexts.end() ? std::nullopt : std::optional<Quantity>(found->quantity);
 }
 
 QString quantityLabel(Quantity quantity)
 {
-    switch (quantity) {
-    case Quantity::To:
-        return QStringLiteral("to");
-    case Quantity::Distance:
-        return QStringLiteral("distance");
-    case Quantity::DeadTime:
-        return QStringLiteral("dead time");
-    case Quantity::RiseTime:
-        return QStringLiteral("rise time");
-    case Quantity::Overshoot:
-        return QStringLiteral("overshoot");
-    case Quantity::SettlingTime:
-        break;
-    }
-    return QStringLiteral("settling time");
+    return QLatin1String(textOf(quantity).label);
 }
 
 QString formatQuantity(Quantity quantity, double value)
 {
-    return QString::number(value, 'f', decimalsOf(quantity)) + unitOf(quantity);
+    const QuantityText& text = textOf(quantity);
+    return QString::number(value, 'f', text.decimals) + QLatin1String(text.unit);
 }
 
 std::optional<double> measured(const Move& move, Quantity quantity)
@@ -146,8 +113,8 @@ QString failedCheck(const Check& check, std::optional<double> value)
     const auto text = [&](double v) { return formatQuantity(check.quantity, v); };
     const QString written =
         check.value ? QStringLiteral(" (%1 ± %2)")
-                          .arg(text(*check.value),
-                               QString::number(*check.tolerance, 'f', decimalsOf(check.quantity)))
+                          .arg(text(*check.value), QString::number(*check.tolerance, 'f',
+                                                                   textOf(check.quantity).decimals))
                     : QString();
     const double slack = kSlack * std::max(1.0, std::abs(*value));
     if (check.min && *value < *check.min - slack)

@@ -1,11 +1,9 @@
 #include "recorder.h"
 
+#include "consoleport.h"
 #include "conversion.h"
 #include "csvwriter.h"
-#include "linesettings.h"
 #include "movecommands.h"
-#include "portdevices.h"
-#include "portopening.h"
 #include "takereading.h"
 
 #include <QDateTime>
@@ -39,18 +37,9 @@ Recorder::Recorder(LogOptions options, CsvWriter& writer, CsvWriter* moves, QObj
 
 bool Recorder::start()
 {
-    try {
-        m_port.setSettings(QString::fromLatin1(kDesignSettings));
-        m_port.setInputLen(1);
-        m_port.setDevicePath(m_options.device.isEmpty() ? portDevicePath(m_options.portNumber)
-                                                        : m_options.device);
-        openPort(m_port);
-    } catch (const PortError& error) {
-        // The reason names the device already.
-        Q_EMIT said(didNotOpen(m_options.device.isEmpty()
-                                   ? QStringLiteral("Comm Port %1").arg(m_options.portNumber)
-                                   : QStringLiteral("the device"),
-                               error));
+    if (const QString why = openConsolePort(m_port, m_options.portNumber, m_options.device);
+        !why.isEmpty()) {
+        Q_EMIT said(why);
         return false;
     }
     m_openedAt = monotonicNanos();

@@ -1,10 +1,8 @@
 #include "planrunner.h"
 
+#include "consoleport.h"
 #include "csvwriter.h"
-#include "linesettings.h"
 #include "movecommands.h"
-#include "portdevices.h"
-#include "portopening.h"
 #include "runreport.h"
 #include "takereading.h"
 
@@ -79,15 +77,8 @@ QString PlanRunner::portName() const
 bool PlanRunner::start()
 {
     m_startedAt = QDateTime::currentDateTime();
-    try {
-        m_port.setSettings(QString::fromLatin1(kDesignSettings));
-        m_port.setInputLen(1);
-        m_port.setDevicePath(m_plan.device.isEmpty() ? portDevicePath(m_plan.portNumber)
-                                                     : m_plan.device);
-        openPort(m_port);
-    } catch (const PortError& error) {
-        const QString why =
-            didNotOpen(m_plan.device.isEmpty() ? portName() : QStringLiteral("the device"), error);
+    if (const QString why = openConsolePort(m_port, m_plan.portNumber, m_plan.device);
+        !why.isEmpty()) {
         Q_EMIT said(why);
         m_benchFailed = true;
         for (CaseResult& result : m_results) {
