@@ -264,12 +264,13 @@ TEST_P(WinePlan, dravixTestJudgesTheMoveOnAComPort)
               {QStringLiteral("--plan"), plan.fileName(), QStringLiteral("--junit"), report});
     ASSERT_TRUE(run.waitForStarted(10000)) << run.errorString().toStdString();
     ASSERT_EQ(drive.receive(16), QByteArray("UC030002US030002"));
-    // A step of 2.50 a reading, then the place held until the run ends.
-    for (const char* reading : {"000000FA", "000001F4", "000002EE", "000003E8"})
+    // From 0.00 in steps of 2.50 a reading, then the place held until the run ends.
+    for (const char* reading : {"00000000", "000000FA", "000001F4", "000002EE", "000003E8"})
         drive.send(reading);
     ASSERT_TRUE(test::waitFor([&] {
         drive.send("000003E8");
-        return run.waitForFinished(20);
+        // Once finished, waitForFinished says false: the state says it.
+        return run.state() == QProcess::NotRunning || run.waitForFinished(20);
     }));
     EXPECT_EQ(run.exitCode(), c.exitCode) << run.readAllStandardError().toStdString();
     EXPECT_TRUE(run.readAllStandardOutput().startsWith(c.verdict));
