@@ -6,7 +6,6 @@
 #include <QFile>
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -21,6 +20,8 @@
 
 namespace dravix::testplan {
 namespace {
+
+constexpr qint64 kMaxRepeat = 100'000;
 
 // The first refusal met, thrown up to parsePlan: a plan is taken whole or not at all.
 struct Refusal
@@ -292,8 +293,10 @@ void takeAnalysis(const toml::node& node, Plan& plan)
             refuse(repeat->source(),
                    QStringLiteral("repeat must be a whole number, not %1").arg(typeName(*repeat)));
         const auto count = repeat->value<qint64>().value_or(0);
-        if (count < 1 || count > INT_MAX)
-            refuse(repeat->source(), QStringLiteral("repeat must be 1 or more, not %1").arg(count));
+        // Every case's result is kept for the report: a bound keeps that to a few megabytes.
+        if (count < 1 || count > kMaxRepeat)
+            refuse(repeat->source(),
+                   QStringLiteral("repeat must be 1 to %1, not %2").arg(kMaxRepeat).arg(count));
         plan.repeat = int(count);
     }
     if (const auto* description = root.get("description"))

@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadPlanCase{"noTimeout", "[[step]]\nsend = \"posmove\"\n",
                     "plan.toml:1:1: [[step]] 1 sends a command, so it needs timeout_s"},
         BadPlanCase{"zeroRepeat", "repeat = 0\n" + kStep,
-                    "plan.toml:1:10: repeat must be 1 or more, not 0"},
+                    "plan.toml:1:10: repeat must be 1 to 100000, not 0"},
         BadPlanCase{"negativeWait", kStep + "[[step]]\nwait_s = -1\n",
                     "plan.toml:6:10: wait_s in [[step]] 2 must be above 0, not -1"},
         BadPlanCase{"checkOnAWait", kStep + "[[step]]\nwait_s = 1\ndistance = { min = 1 }\n",

@@ -8,6 +8,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <utility>
 
@@ -19,9 +21,10 @@ using testplan::StepCommand;
 
 constexpr double kNanosPerSecond = 1e9;
 
+// Rounded up, so no wait ends early; a timer holds at most INT_MAX milliseconds (24 days).
 [[nodiscard]] int millisOf(double seconds)
 {
-    return int(std::ceil(seconds * 1000.0));
+    return int(std::min(std::ceil(seconds * 1000.0), double(INT_MAX)));
 }
 
 [[nodiscard]] QString commandName(const StepCommand& command)
