@@ -236,6 +236,31 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"impossibleBound", kOut + "rise_time_s = { min = 0.5, max = 0.2 }\n",
                     "6:15: rise_time_s in [[step]] 1 cannot be met: min 0.5 > max 0.2"}));
 
+TEST(DryRun, printsWhatWouldBeSentAndWhenAndSendsNothing)
+{
+    PseudoTerminal drive;
+    TempDir dir;
+    const std::string device = drive.slavePath().toStdString();
+    writeFile(dir.path() / "plan.toml",
+              "port = \"" + device +
+                  "\"\n[[step]]\nname = \"out\"\nsend = \"posmove\"\ntimeout_s = 5\ndelay_s = "
+                  "0.5\n[[step]]\nname = \"rest\"\nwait_s = 1\n[[step]]\nname = \"poke\"\nsend = "
+                  "\"AB 1\"\ntimeout_s = 2\n");
+    SimProcess run(DRAVIX_TEST_PATH, {"--plan", (dir.path() / "plan.toml").string(), "--dry-run"});
+    ASSERT_EQ(run.waitExit(), 0) << run.stderrText();
+    EXPECT_EQ(run.stdoutText(),
+              "dry run: nothing is sent. On " + device +
+                  ", 1 time(s) 3 step(s); each time is the latest the step starts, after the "
+                  "port opens:\n"
+                  "     0.500 s  out 1/1  sends posmove: UC030002 then US030002, then waits up to "
+                  "5.000 s to settle\n"
+                  "     5.500 s  rest 1/1  waits 1.000 s\n"
+                  "     6.500 s  poke 1/1  sends 'AB 1', then waits up to 2.000 s to settle\n"
+                  "     8.500 s  end at the latest\n");
+    EXPECT_EQ(drive.readAvailable(0ms), QByteArray());
+    EXPECT_FALSE(drive.locked()) << "the port was opened";
+}
+
 TEST(Files, areNeverOverwritten)
 {
     TempDir dir;
