@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 namespace dravix::test {
@@ -167,6 +168,22 @@ TEST(Bench, aPortThatDoesNotOpenIsAnErrorWithExitThree)
     ASSERT_EQ(run.waitExit(), 3) << run.stderrText();
     EXPECT_NE(run.stderrText().find("did not open"), std::string::npos) << run.stderrText();
     EXPECT_EQ(junitSeenByCi(dir.path() / "report.xml"), "2 0 2 0\nout #1 Error\nback #1 Error\n");
+}
+
+TEST(Bench, aDriveThatGoesAwayIsAnErrorWithExitThree)
+{
+    auto sim = std::make_unique<SimProcess>(DRAVIX_SIM_PATH, kQuickDrive);
+    const std::string device = sim->firstLine();
+    TempDir dir;
+    writeFile(dir.path() / "plan.toml", "repeat = 2\n" + roundTrip(device, "timeout_s = 5.0"));
+    SimProcess run(DRAVIX_TEST_PATH, {"--plan", (dir.path() / "plan.toml").string(), "--junit",
+                                      (dir.path() / "report.xml").string()});
+    ASSERT_TRUE(run.saidOnStdout("out 1/2  PASS"));
+    sim.reset(); // the drive's end of the line closes: a hang-up
+    ASSERT_EQ(run.waitExit(), 3) << run.stdoutText() << run.stderrText();
+    EXPECT_NE(run.stdoutText().find("\nback 1/2  ERROR  "), std::string::npos) << run.stdoutText();
+    EXPECT_EQ(junitSeenByCi(dir.path() / "report.xml"),
+              "4 0 1 2\nout #1 passed\nback #1 Error\nout #2 Skipped\nback #2 Skipped\n");
 }
 
 TEST(Interrupt, endsTheRunAndReportsTheRestAsNotRun)
