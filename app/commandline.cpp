@@ -1,7 +1,7 @@
 #include "commandline.h"
 
 #include "argumentparsing.h"
-#include "portdevices.h"
+#include "porttexts.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>

@@ -3,8 +3,7 @@
 // the thread's CPU time per reading: fed live with the open move's row worked out after every
 // reading (the worst a live table can ask), and measured again whole with new settings.
 
-#include "conversion.h"
-#include "reading.h"
+#include "benchreadings.h"
 #include "tracemodel.h"
 
 #include <QCoreApplication>
@@ -19,24 +18,12 @@
 
 namespace {
 
-constexpr qint64 kReadingNanos = 4'584'000; // 8 characters of 11 bits at 19200 baud
+using dravix::bench::kReadingNanos;
+using dravix::bench::readingAt;
+using dravix::bench::threadNanos;
+
 constexpr qint64 kReadings = 1'000'000;
 constexpr qint64 kReadingsPerMove = 100;
-
-[[nodiscard]] std::int64_t threadNanos()
-{
-    timespec now{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return now.tv_sec * 1'000'000'000LL + now.tv_nsec;
-}
-
-[[nodiscard]] dravix::Reading readingAt(qint64 nanos, std::int32_t value)
-{
-    const std::string text = dravix::readingText(value);
-    std::array<unsigned char, dravix::kReadingLength> chars{};
-    std::copy_n(text.begin(), dravix::kReadingLength, chars.begin());
-    return dravix::makeReading(chars, nanos);
-}
 
 // Half-damped steps of 10.00 back and forth, a count of noise on each reading.
 [[nodiscard]] std::int32_t positionAt(qint64 i)

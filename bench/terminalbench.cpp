@@ -13,6 +13,7 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QListWidget>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
@@ -257,6 +258,9 @@ private:
         auto* trace = m_window.findChild<TraceWindow*>();
         if (!trace || !QTest::qWaitForWindowExposed(trace))
             return;
+        // A posmove first, so the moves table has an open row, refreshed all along.
+        if (auto* posmove = m_window.findChild<QPushButton*>(QStringLiteral("Command7")))
+            QTest::mouseClick(posmove, Qt::LeftButton);
         spin(500);
         const int count = m_options.lineRateSeconds * kLineRateCharsPerSecond / kReadingLength;
         const CpuSample start;

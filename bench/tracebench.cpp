@@ -2,8 +2,7 @@
 // and the memory the trace takes, on the offscreen platform; frames in the GUI thread's CPU
 // time.
 
-#include "conversion.h"
-#include "reading.h"
+#include "benchreadings.h"
 #include "tracemodel.h"
 #include "tracewidget.h"
 
@@ -20,7 +19,9 @@
 
 namespace {
 
-constexpr qint64 kReadingNanos = 4'584'000; // 8 characters of 11 bits at 19200 baud
+using dravix::bench::kReadingNanos;
+using dravix::bench::readingAt;
+using dravix::bench::threadNanos;
 
 [[nodiscard]] double residentMb()
 {
@@ -32,21 +33,6 @@ constexpr qint64 kReadingNanos = 4'584'000; // 8 characters of 11 bits at 19200 
         std::fclose(statm);
     }
     return static_cast<double>(resident) * 4096.0 / (1024.0 * 1024.0);
-}
-
-[[nodiscard]] std::int64_t threadNanos()
-{
-    timespec now{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return now.tv_sec * 1'000'000'000LL + now.tv_nsec;
-}
-
-[[nodiscard]] dravix::Reading readingAt(qint64 nanos, std::int32_t value)
-{
-    const std::string text = dravix::readingText(value);
-    std::array<unsigned char, dravix::kReadingLength> chars{};
-    std::copy_n(text.begin(), dravix::kReadingLength, chars.begin());
-    return dravix::makeReading(chars, nanos);
 }
 
 } // namespace

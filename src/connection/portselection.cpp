@@ -1,7 +1,7 @@
 #include "portselection.h"
 
 #include "monitordisplay.h"
-#include "portdevices.h"
+#include "portchoice.h"
 #include "porterror.h"
 #include "portopening.h"
 #include "receivemonitor.h"
@@ -39,7 +39,7 @@ void PortSelection::select(int portNumber, const PortPins& pins)
         m_port.setInBufferCount(0);
         m_port.setOutBufferCount(0);
         m_port.setCommPort(portNumber);
-        m_port.setDevicePath(portChoice(portNumber, pins).path);
+        m_port.setDevicePath(choosePort(portNumber, pins).path);
         resetToEmptyRows(m_display);
         m_view.setSendEnabled(true);
         openPort(m_port);

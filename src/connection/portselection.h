@@ -1,6 +1,6 @@
 #pragma once
 
-#include "portdevices.h"
+#include "portchoice.h"
 
 #include <QObject>
 #include <QString>

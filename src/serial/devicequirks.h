@@ -14,6 +14,11 @@ using NativeHandle = decltype(std::declval<QSerialPort&>().handle());
 // the far side of a pseudo-terminal closed). Never true for a line that is only quiet.
 [[nodiscard]] bool hungUp(NativeHandle handle);
 
+// Whether closing can leave a cancelled wait whose completion reaches the port's next opening:
+// on Windows Qt's completion port may deliver it after the port has opened again, where Qt
+// reports it as a resource error ("operation aborted") of the new opening.
+[[nodiscard]] bool lateCancellationsReachTheNextOpening();
+
 // Takes the advisory lock that the serial tools people keep beside a terminal take (tio,
 // picocom, GTKTerm); false when another holder has it. Closing the handle releases it.
 [[nodiscard]] bool lockExclusively(NativeHandle handle);

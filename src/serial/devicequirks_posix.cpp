@@ -17,6 +17,11 @@ bool hungUp(NativeHandle handle)
     return errno == EIO || errno == ENXIO || errno == ENODEV;
 }
 
+bool lateCancellationsReachTheNextOpening()
+{
+    return false;
+}
+
 bool lockExclusively(NativeHandle handle)
 {
     return ::flock(static_cast<int>(handle), LOCK_EX | LOCK_NB) == 0;

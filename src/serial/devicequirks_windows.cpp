@@ -15,6 +15,11 @@ bool hungUp(NativeHandle handle)
     return ::ClearCommError(reinterpret_cast<HANDLE>(handle), &errors, &status) == 0;
 }
 
+bool lateCancellationsReachTheNextOpening()
+{
+    return true;
+}
+
 // Windows opens a COM port for one handle at a time already.
 bool lockExclusively(NativeHandle)
 {

@@ -12,6 +12,35 @@ namespace {
 // Often enough that a hang-up stops the connection well within half a second, rare enough to
 // cost nothing measurable.
 constexpr int kHangUpProbeMs = 200;
+
+// Whether an error Qt reports on an open port means its device failed. Drivers report an
+// unplugged adapter in many ways, so anything does but a refused setting, a wait that timed
+// out and a call the port was in no state for.
+[[nodiscard]] bool meansDeviceFailed(QSerialPort::SerialPortError error)
+{
+    switch (error) {
+    case QSerialPort::NoError:
+    // A driver that cannot take a setting still carries bytes.
+    case QSerialPort::UnsupportedOperationError:
+    // Only a wait for the line times out, and a quiet line is no failure.
+    case QSerialPort::TimeoutError:
+    // Said of the call (opening twice, using a closed port), not of the device.
+    case QSerialPort::OpenError:
+    case QSerialPort::NotOpenError:
+        return false;
+    // Qt's Windows backend reports a removed adapter as a resource, permission or unknown
+    // error depending on the driver.
+    case QSerialPort::DeviceNotFoundError:
+    case QSerialPort::PermissionError:
+    case QSerialPort::ReadError:
+    case QSerialPort::WriteError:
+    case QSerialPort::ResourceError:
+    case QSerialPort::UnknownError:
+        return true;
+    }
+    return true;
+}
+
 } // namespace
 
 SerialPort::SerialPort(QObject* parent) : QObject(parent), m_port(new QSerialPort(this))
@@ -179,9 +208,19 @@ void SerialPort::output(QStringView text)
 
 void SerialPort::handleError(int error)
 {
+    const auto kind = static_cast<QSerialPort::SerialPortError>(error);
     // Errors while opening are reported by setPortOpen itself.
-    if (!m_opening && meansDeviceFailed(static_cast<QSerialPort::SerialPortError>(error)))
-        failDevice(m_port->errorString());
+    if (m_opening || !meansDeviceFailed(kind))
+        return;
+    // The wait the last close cancelled may report here, after the port opened again (a
+    // switch of ports reopens at once); the driver tells whether this device is gone.
+    if (kind == QSerialPort::ResourceError &&
+        devicequirks::lateCancellationsReachTheNextOpening() &&
+        !devicequirks::hungUp(m_port->handle())) {
+        m_port->clearError();
+        return;
+    }
+    failDevice(m_port->errorString());
 }
 
 void SerialPort::probeForHangUp()
@@ -200,31 +239,6 @@ void SerialPort::failDevice(const QString& reason)
                             m_devicePath + QStringLiteral(" (") + reason + u')');
     closePort();
     Q_EMIT portFailed(failure);
-}
-
-bool meansDeviceFailed(QSerialPort::SerialPortError error)
-{
-    switch (error) {
-    case QSerialPort::NoError:
-    // A driver that cannot take a setting still carries bytes.
-    case QSerialPort::UnsupportedOperationError:
-    // Only a wait for the line times out, and a quiet line is no failure.
-    case QSerialPort::TimeoutError:
-    // Said of the call (opening twice, using a closed port), not of the device.
-    case QSerialPort::OpenError:
-    case QSerialPort::NotOpenError:
-        return false;
-    // Qt's Windows backend reports a removed adapter as a resource, permission or unknown
-    // error depending on the driver.
-    case QSerialPort::DeviceNotFoundError:
-    case QSerialPort::PermissionError:
-    case QSerialPort::ReadError:
-    case QSerialPort::WriteError:
-    case QSerialPort::ResourceError:
-    case QSerialPort::UnknownError:
-        return true;
-    }
-    return true;
 }
 
 QByteArray toDeviceBytes(QStringView text)

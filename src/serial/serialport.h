@@ -81,9 +81,4 @@ private:
 // One byte per character for the device: Latin-1 passes, all else (one code point) becomes '?'.
 [[nodiscard]] QByteArray toDeviceBytes(QStringView text);
 
-// Whether an error Qt reports on an open port means its device failed. Drivers report an
-// unplugged adapter in many ways, so anything does but a refused setting, a wait that timed
-// out and a call the port was in no state for.
-[[nodiscard]] bool meansDeviceFailed(QSerialPort::SerialPortError error);
-
 } // namespace dravix

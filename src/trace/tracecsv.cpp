@@ -25,15 +25,37 @@ constexpr qsizetype kChunk = 1 << 20;
     chunk.clear();
     return ok;
 }
-} // namespace
 
-QString commandsPathFor(const QString& readingsPath)
+[[nodiscard]] QString besidePath(const QString& readingsPath, const QString& ending)
 {
     const QFileInfo info(readingsPath);
     const QString base = info.suffix().compare(QStringLiteral("csv"), Qt::CaseInsensitive) == 0
                              ? info.completeBaseName()
                              : info.fileName();
-    return info.dir().filePath(base + QStringLiteral("-commands.csv"));
+    return info.dir().filePath(base + ending);
+}
+
+// Writes `chunk` as the whole of `file`, not yet committed; empty on success, else why not.
+[[nodiscard]] QString writeWhole(QSaveFile& file, QByteArray& chunk)
+{
+    if (!file.open(QIODevice::WriteOnly))
+        return QStringLiteral("%1: %2").arg(file.fileName(), file.errorString());
+    if (!flush(file, chunk)) {
+        file.cancelWriting();
+        return QStringLiteral("%1: %2").arg(file.fileName(), file.errorString());
+    }
+    return {};
+}
+} // namespace
+
+QString commandsPathFor(const QString& readingsPath)
+{
+    return besidePath(readingsPath, QStringLiteral("-commands.csv"));
+}
+
+QString movesPathFor(const QString& readingsPath)
+{
+    return besidePath(readingsPath, QStringLiteral("-moves.csv"));
 }
 
 QString saveTraceCsv(const TraceModel& trace, const QString& readingsPath)
@@ -58,22 +80,28 @@ QString saveTraceCsv(const TraceModel& trace, const QString& readingsPath)
         return QStringLiteral("%1: %2").arg(readingsPath, readings.errorString());
     }
 
-    QSaveFile commands(commandsPathFor(readingsPath));
-    if (!commands.open(QIODevice::WriteOnly))
-        return QStringLiteral("%1: %2").arg(commands.fileName(), commands.errorString());
-    // The commands of the readings kept, as the readings file holds only those.
+    // The commands and moves of the readings kept, as the readings file holds only those.
     const qint64 since = trace.size() > 0 && trace.dropped() > 0 ? trace.nanosAt(0) : 0;
+    QSaveFile commands(commandsPathFor(readingsPath));
     chunk = commandsCsvHeader();
     for (const TraceMark& mark : trace.marks())
         if (mark.nanos >= since)
             chunk += commandsCsvRow(trace.wallTimeAt(mark.nanos), mark.nanos, mark.label);
-    if (!flush(commands, chunk)) {
-        commands.cancelWriting();
-        return QStringLiteral("%1: %2").arg(commands.fileName(), commands.errorString());
-    }
-    if (QString error = commit(readings); !error.isEmpty())
+    if (QString error = writeWhole(commands, chunk); !error.isEmpty())
         return error;
-    return commit(commands);
+
+    QSaveFile moves(movesPathFor(readingsPath));
+    chunk = movesCsvHeader();
+    for (const Move& move : trace.moves().moves())
+        if (move.markNanos >= since)
+            chunk += movesCsvRow(trace.wallTimeAt(move.markNanos), move);
+    if (QString error = writeWhole(moves, chunk); !error.isEmpty())
+        return error;
+
+    for (QSaveFile* file : {&readings, &commands, &moves})
+        if (QString error = commit(*file); !error.isEmpty())
+            return error;
+    return {};
 }
 
 } // namespace dravix

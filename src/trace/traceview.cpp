@@ -1,5 +1,7 @@
 #include "traceview.h"
 
+#include "move.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -24,7 +26,24 @@ constexpr qint64 kWidest = qint64{7} * 24 * 3600 * kSecond;
     }
     return kSecond;
 }
+// A tenth of the move's time either side, and never narrower than this.
+constexpr double kMoveMargin = 0.1;
+constexpr qint64 kNarrowestMove = 200'000'000;
 } // namespace
+
+TimeRange moveSpan(const Move& move, double dwellSeconds)
+{
+    qint64 end = move.lastNanos;
+    if (move.settledNanos) {
+        // The settled part after it shown as long as its dwell, or half the move's time.
+        const qint64 took = *move.settledNanos - move.markNanos;
+        const auto dwell = static_cast<qint64>(dwellSeconds * double(kSecond));
+        end = std::min(end, *move.settledNanos + std::max(dwell, took / 2));
+    }
+    const qint64 width = std::max(end - move.markNanos, kNarrowestMove);
+    const auto margin = static_cast<qint64>(kMoveMargin * double(width));
+    return {move.markNanos - margin, move.markNanos + width + margin};
+}
 
 void TraceView::setSpan(Span span)
 {

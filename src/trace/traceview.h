@@ -4,6 +4,8 @@
 
 namespace dravix {
 
+struct Move;
+
 // Times in nanoseconds since the trace began.
 struct TimeRange
 {
@@ -13,6 +15,10 @@ struct TimeRange
     [[nodiscard]] qint64 width() const { return to - from; }
     friend bool operator==(const TimeRange&, const TimeRange&) = default;
 };
+
+// A move's time from its command until it settled and stayed a while (or its last reading,
+// when it did not settle), with a margin either side to see it start and end.
+[[nodiscard]] TimeRange moveSpan(const Move& move, double dwellSeconds);
 
 // What span of a trace is shown: following its newest readings over a chosen span, or a
 // range the user zoomed or panned to, which stays put while readings arrive.
@@ -26,6 +32,12 @@ public:
     // Chooses the span and follows it.
     void setSpan(Span span);
     void follow() { m_following = true; }
+    // Shows `range` and stays there.
+    void show(TimeRange range)
+    {
+        m_fixed = range;
+        m_following = false;
+    }
 
     // The range shown for a trace whose kept readings run from `first` to `last`.
     [[nodiscard]] TimeRange range(qint64 first, qint64 last) const;

@@ -1,10 +1,14 @@
 #include "flatframestyle.h"
 
+#include <QGroupBox>
 #include <QImage>
 #include <QPainter>
 #include <QStyleOption>
 
 namespace dravix {
+namespace {
+constexpr std::size_t kKeptFrames = 8;
+} // namespace
 
 void FlatFrameStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option,
                                    QPainter* painter, const QWidget* widget) const
@@ -13,18 +17,40 @@ void FlatFrameStyle::drawPrimitive(PrimitiveElement element, const QStyleOption*
         QProxyStyle::drawPrimitive(element, option, painter, widget);
         return;
     }
+    const qreal ratio = painter->device()->devicePixelRatioF();
+    const auto* box = qobject_cast<const QGroupBox*>(widget);
+    const bool captioned = !box || box->isCheckable() || !box->title().isEmpty();
+    const LookKey key{option->rect.width(),
+                      option->rect.height(),
+                      ratio,
+                      captioned,
+                      option->fontMetrics.height(),
+                      int(option->state),
+                      option->palette.cacheKey()};
+    auto kept = m_frames.find(key);
+    if (kept == m_frames.end()) {
+        // A window has three frames; a resize or a new look only adds a few more.
+        if (m_frames.size() >= kKeptFrames)
+            m_frames.clear();
+        kept = m_frames.emplace(key, flatFrame(*option, widget, ratio)).first;
+    }
+    painter->drawImage(option->rect.topLeft(), kept->second);
+}
+
+QImage FlatFrameStyle::flatFrame(const QStyleOption& option, const QWidget* widget,
+                                 qreal ratio) const
+{
     // Fusion's own frame drawn aside, then everything inside its border ring taken out, so
     // the border stays exactly native and the interior shows the frame's one colour.
-    const qreal ratio = painter->device()->devicePixelRatioF();
-    QImage layer((QSizeF(option->rect.size()) * ratio).toSize(),
+    QImage layer((QSizeF(option.rect.size()) * ratio).toSize(),
                  QImage::Format_ARGB32_Premultiplied);
     layer.setDevicePixelRatio(ratio);
     layer.fill(Qt::transparent);
-    QStyleOption atOrigin(*option);
+    QStyleOption atOrigin(option);
     atOrigin.rect.moveTo(0, 0);
     {
         QPainter aside(&layer);
-        QProxyStyle::drawPrimitive(element, &atOrigin, &aside, widget);
+        QProxyStyle::drawPrimitive(PE_FrameGroupBox, &atOrigin, &aside, widget);
     }
     // The border ring's outer edges: the first and last pixels the frame drew, through the
     // middle (the top lies below any caption).
@@ -51,7 +77,7 @@ void FlatFrameStyle::drawPrimitive(PrimitiveElement element, const QStyleOption*
         clear.fillRect(QRect(QPoint(left + ring, top + ring), QPoint(right - ring, bottom - ring)),
                        Qt::transparent);
     }
-    painter->drawImage(option->rect.topLeft(), layer);
+    return layer;
 }
 
 } // namespace dravix

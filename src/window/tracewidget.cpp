@@ -5,6 +5,7 @@
 #include "tracewidget.h"
 
 #include "conversion.h"
+#include "labelrows.h"
 #include "roundticks.h"
 #include "tracemodel.h"
 
@@ -16,6 +17,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 #include <tuple>
@@ -34,6 +36,9 @@ constexpr int kTickLength = 4;
 // trace, every second frame to 1.3 to 1.55 times.
 constexpr int kFramesPerPaint = 3;
 constexpr double kZoomPerNotch = 0.8;
+// Mark labels stack at most this deep below the plot's top.
+constexpr int kMaxLabelRows = 4;
+constexpr int kLevelTick = 5;
 
 [[nodiscard]] QFont traceFont(const QFont& base)
 {
@@ -124,16 +129,83 @@ void drawAxes(QPainter& painter, const Frame& f)
     }
 }
 
-// Where each command's bytes went out, labelled with what was sent.
+// Where each command's bytes went out, labelled with what was sent; labels that would
+// collide go a row lower, and one that finds no free row is left out.
 void drawMarks(QPainter& painter, const Frame& f, const std::vector<TraceMark>& marks)
 {
-    painter.setPen(QPen(TraceWidget::markColor(), 1, Qt::DashLine));
+    std::vector<const TraceMark*> shown;
+    std::vector<LabelSpan> spans;
     for (const TraceMark& mark : marks) {
         if (mark.nanos < f.range.from || mark.nanos > f.range.to)
             continue;
         const double x = f.xOf(mark.nanos);
+        const int width = f.metrics.horizontalAdvance(mark.label);
+        // Left of its line where it would run past the plot's right edge.
+        const double left = x + 3 + width > f.plot.right() ? x - 3 - width : x + 3;
+        shown.push_back(&mark);
+        spans.push_back({left, left + width});
+    }
+    const int lineHeight = f.metrics.height();
+    const int rows = std::clamp(f.plot.height() / (3 * lineHeight), 1, kMaxLabelRows);
+    const std::vector<std::optional<int>> placed =
+        labelRows(spans, rows, f.metrics.horizontalAdvance(QLatin1Char(' ')));
+    painter.setPen(QPen(TraceWidget::markColor(), 1, Qt::DashLine));
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const double x = f.xOf(shown[i]->nanos);
         painter.drawLine(QPointF(x, f.plot.top()), QPointF(x, f.plot.bottom()));
-        painter.drawText(QPointF(x + 3, f.plot.top() + f.metrics.ascent() + 2), mark.label);
+        if (placed[i])
+            painter.drawText(QPointF(spans[i].left, f.plot.top() + f.metrics.ascent() + 2 +
+                                                        *placed[i] * lineHeight),
+                             shown[i]->label);
+    }
+}
+
+// The selected move: its band around the final position while it lasts, its 10 % and 90 %
+// levels marked where they were crossed, and the point from which it stayed in the band.
+void drawMove(QPainter& painter, const Frame& f, const Move& move, const TraceModel& trace)
+{
+    const double left = f.xOf(move.markNanos);
+    const double right = f.xOf(std::max(move.lastNanos, move.markNanos));
+    const double top = f.yOf((move.to + move.band) * 100);
+    const double bottom = f.yOf((move.to - move.band) * 100);
+    QColor fill = TraceWidget::bandColor();
+    fill.setAlpha(40);
+    painter.fillRect(QRectF(QPointF(left, top), QPointF(right, bottom)), fill);
+    painter.setPen(QPen(TraceWidget::bandColor(), 1));
+    painter.drawLine(QPointF(left, top), QPointF(right, top));
+    painter.drawLine(QPointF(left, bottom), QPointF(right, bottom));
+
+    painter.setPen(QPen(TraceWidget::levelColor(), 1, Qt::DotLine));
+    const std::array<std::pair<double, const std::optional<qint64>*>, 2> levels{
+        {{0.1, &move.level10Nanos}, {0.9, &move.level90Nanos}}};
+    for (const auto& [share, nanos] : levels) {
+        const double y = f.yOf((move.from + share * (move.to - move.from)) * 100);
+        painter.drawLine(QPointF(left, y), QPointF(right, y));
+        painter.drawText(QPointF(left - 4 - f.metrics.horizontalAdvance(QStringLiteral("90 %")),
+                                 y + f.metrics.ascent() / 2.0 - 1),
+                         QStringLiteral("%1 %").arg(std::lround(share * 100)));
+        if (*nanos) {
+            const double x = f.xOf(**nanos);
+            painter.drawLine(QPointF(x, y - kLevelTick), QPointF(x, y + kLevelTick));
+        }
+    }
+
+    if (move.settledNanos) {
+        const std::optional<qsizetype> at = trace.nearest(*move.settledNanos);
+        const double x = f.xOf(*move.settledNanos);
+        const double y = at ? f.yOf(trace.valueAt(*at)) : f.yOf(move.to * 100);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setPen(QPen(TraceWidget::bandColor(), 2));
+        painter.setBrush(TraceWidget::bandColor());
+        painter.drawEllipse(QPointF(x, y), 4, 4);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setBrush(Qt::NoBrush);
+        // On the side the move came from, where the plot has room.
+        const double textY =
+            move.distance >= 0 ? bottom + f.metrics.ascent() + 2 : top - f.metrics.descent() - 2;
+        painter.drawText(QPointF(x + 6, textY),
+                         QStringLiteral("settled %1 s")
+                             .arg(QLocale().toString(move.settlingTime.value_or(0), 'f', 3)));
     }
 }
 
@@ -171,8 +243,10 @@ TraceWidget::TraceWidget(const TraceModel& trace, QWidget* parent) : QWidget(par
     m_frameTimer.setSingleShot(true);
     connect(&m_frameTimer, &QTimer::timeout, this, qOverload<>(&QWidget::update));
     connect(&m_trace, &TraceModel::changed, this, &TraceWidget::scheduleRepaint);
+    connect(&m_trace, &TraceModel::movesRemeasured, this, qOverload<>(&QWidget::update));
     connect(&m_trace, &TraceModel::traceStarted, this, [this] {
         m_pointed.reset();
+        m_selected.reset();
         Q_EMIT pointerReading(QString());
         update();
     });
@@ -206,6 +280,19 @@ void TraceWidget::follow()
     const bool was = following();
     m_view.follow();
     changeView(was);
+}
+
+void TraceWidget::showRange(TimeRange range)
+{
+    const bool was = following();
+    m_view.show(range);
+    changeView(was);
+}
+
+void TraceWidget::setSelectedMove(std::optional<std::size_t> index)
+{
+    m_selected = index;
+    update();
 }
 
 void TraceWidget::changeView(bool wasFollowing)
@@ -303,6 +390,8 @@ void TraceWidget::paintTrace(QPainter& painter, const QRect& area, bool withPoin
 
     painter.save();
     painter.setClipRect(f.plot.adjusted(1, 1, 0, 0));
+    if (m_selected && *m_selected < m_trace.moves().size())
+        drawMove(painter, f, m_trace.moves().move(*m_selected), m_trace);
     drawMarks(painter, f, m_trace.marks());
     drawLine(painter, f, columns);
     if (withPointer && m_pointed && *m_pointed < m_trace.size()) {

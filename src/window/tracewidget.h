@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cstddef>
 #include <optional>
 
 namespace dravix {
@@ -23,9 +24,16 @@ public:
 
     [[nodiscard]] static QColor lineColor() { return {0, 92, 204}; }
     [[nodiscard]] static QColor markColor() { return {214, 96, 0}; }
+    // The selected move's band edges, its 10 % and 90 % levels and its settling point.
+    [[nodiscard]] static QColor bandColor() { return {0, 150, 70}; }
+    [[nodiscard]] static QColor levelColor() { return {150, 0, 150}; }
 
     void setSpan(TraceView::Span span);
     void follow();
+    // Stops following and shows this range.
+    void showRange(TimeRange range);
+    // The move whose band, levels and settling point are drawn, if any.
+    void setSelectedMove(std::optional<std::size_t> index);
     [[nodiscard]] bool following() const { return m_view.following(); }
     // The time range on screen now.
     [[nodiscard]] TimeRange shownRange() const;
@@ -62,6 +70,7 @@ private:
     int m_frameMs = 50;
     std::optional<double> m_dragX;
     std::optional<qsizetype> m_pointed;
+    std::optional<std::size_t> m_selected;
 };
 
 } // namespace dravix

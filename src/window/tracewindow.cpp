@@ -1,14 +1,19 @@
 #include "tracewindow.h"
 
+#include "movestabledrawing.h"
+#include "movestablemodel.h"
 #include "tracecsv.h"
 #include "tracemodel.h"
 #include "tracewidget.h"
 
 #include <QActionGroup>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QImage>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -16,8 +21,10 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSplitter>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QTableView>
 #include <QToolBar>
 
 #include <algorithm>
@@ -30,16 +37,43 @@ namespace {
 constexpr int kPrintDpi = 300;
 constexpr double kScreenDpi = 96;
 constexpr double kInchesPerMeter = 1 / 0.0254;
+// A PDF page gives the moves table at most this share of its height.
+constexpr double kPdfTableShare = 0.45;
+// A PNG grows by at most this many rows of moves; a last line counts the rest.
+constexpr std::size_t kPictureRows = 40;
 } // namespace
 
 TraceWindow::TraceWindow(TraceModel& trace, QWidget* parent)
     : QMainWindow(parent, Qt::Window), m_trace(trace)
 {
     setObjectName(QStringLiteral("TraceWindow"));
-    m_widget = new TraceWidget(trace, this);
+    auto* splitter = new QSplitter(Qt::Vertical, this);
+    m_widget = new TraceWidget(trace, splitter);
     m_widget->setObjectName(QStringLiteral("Trace"));
-    setCentralWidget(m_widget);
-    resize(900, 480);
+    m_moves = new MovesTableModel(trace, this);
+    m_table = new QTableView(splitter);
+    m_table->setObjectName(QStringLiteral("Moves"));
+    m_table->setModel(m_moves);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->verticalHeader()->hide();
+    m_table->horizontalHeader()->setStretchLastSection(true);
+    // Bold titles for the chosen row would outgrow their columns.
+    m_table->horizontalHeader()->setHighlightSections(false);
+    fitColumns();
+    connect(m_moves, &QAbstractItemModel::rowsInserted, m_table, [this] {
+        // The newest move in sight, unless one is being looked at.
+        if (!m_table->selectionModel()->hasSelection())
+            m_table->scrollToBottom();
+    });
+    splitter->addWidget(m_widget);
+    splitter->addWidget(m_table);
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 1);
+    splitter->setChildrenCollapsible(false);
+    setCentralWidget(splitter);
+    resize(900, 640);
 
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     QAction* saveCsv =
@@ -81,16 +115,112 @@ TraceWindow::TraceWindow(TraceModel& trace, QWidget* parent)
     bar->addSeparator();
     bar->addAction(saveCsv);
     bar->addAction(savePicture);
+    // A row of its own: beside the view's buttons it runs off a window of the default width.
+    addToolBarBreak();
+    addSettings(addToolBar(QStringLiteral("Moves")));
     // The keys work wherever the focus is in this window, menu bar shown or not.
     addActions({saveCsv, savePicture, m_follow, close});
 
     m_pointer = new QLabel(this);
     statusBar()->addWidget(m_pointer, 1);
     connect(m_widget, &TraceWidget::pointerReading, m_pointer, &QLabel::setText);
-    connect(m_widget, &TraceWidget::followingChanged, m_follow,
-            [this](bool following) { m_follow->setEnabled(!following); });
+    m_resolution = new QLabel(this);
+    m_resolution->setObjectName(QStringLiteral("Resolution"));
+    statusBar()->addPermanentWidget(m_resolution);
+    connect(m_moves, &MovesTableModel::refreshed, m_resolution, [this] {
+        m_resolution->setText(MovesTableModel::resolutionNote(m_moves->largestGapNanos()));
+    });
+    connect(m_widget, &TraceWidget::followingChanged, m_follow, [this](bool following) {
+        m_follow->setEnabled(!following);
+        // Following leaves the move shown; choosing it again shows it again.
+        if (following)
+            m_table->clearSelection();
+    });
+    connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TraceWindow::showSelectedMove);
+    // A click on the row already chosen shows its move again after a zoom or pan.
+    connect(m_table, &QTableView::clicked, this, &TraceWindow::showSelectedMove);
     connect(&m_trace, &TraceModel::traceStarted, this, &TraceWindow::updateTitle);
     updateTitle();
+}
+
+void TraceWindow::fitColumns()
+{
+    // Wide enough for the widest value a column can take, once: fitting to the rows would
+    // measure every row at each refresh, and the open row's numbers grow as it moves.
+    const std::array<QString, MovesTableModel::ColumnCount> widest{
+        QStringLiteral("0000.000"),   QStringLiteral("SEND AB12"), QStringLiteral("-00000.00"),
+        QStringLiteral("-00000.00"),  QStringLiteral("-00000.00"), QStringLiteral("00.000"),
+        QStringLiteral("00.000"),     QStringLiteral("000.0"),     QStringLiteral("00.000"),
+        QStringLiteral("interrupted")};
+    const QFontMetrics metrics(m_table->font());
+    const int padding = metrics.horizontalAdvance(QLatin1Char('0')) + 4;
+    for (int c = 0; c < MovesTableModel::ColumnCount; ++c)
+        m_table->setColumnWidth(
+            c, padding + std::max(metrics.horizontalAdvance(MovesTableModel::columnTitle(c)),
+                                  metrics.horizontalAdvance(widest[std::size_t(c)])));
+}
+
+void TraceWindow::addSettings(QToolBar* bar)
+{
+    // How moves are judged, for this run only: the program keeps no settings.
+    bar->setMovable(false);
+    const AnalysisSettings defaults = m_trace.moves().settings();
+    const auto add = [&](const char* name, const char* caption, const char* tip, double value,
+                         double low, double high, double step, int decimals, const char* suffix) {
+        auto* label = new QLabel(QString::fromLatin1(caption), bar);
+        auto* box = new QDoubleSpinBox(bar);
+        box->setObjectName(QString::fromLatin1(name));
+        box->setRange(low, high);
+        box->setSingleStep(step);
+        box->setDecimals(decimals);
+        box->setSuffix(QString::fromLatin1(suffix));
+        box->setValue(value);
+        box->setToolTip(QString::fromLatin1(tip));
+        // Measured again once a value is complete, not at each key.
+        box->setKeyboardTracking(false);
+        label->setBuddy(box);
+        bar->addWidget(label);
+        bar->addWidget(box);
+        connect(box, &QDoubleSpinBox::valueChanged, this, &TraceWindow::applySettings);
+        return box;
+    };
+    m_bandPercent = add("BandPercent", " Band ",
+                        "The band around the final position, as a share of the move's distance",
+                        defaults.bandPercent, 0.1, 50, 0.5, 1, " %");
+    m_bandMin = add("BandMin", " at least ", "The band's least half-width, in position units",
+                    defaults.bandMin, 0, 1000, 0.01, 2, "");
+    m_dwell = add("Dwell", " Dwell ", "How long a move must stay in its band to count as settled",
+                  defaults.dwellSeconds, 0.01, 60, 0.05, 2, " s");
+}
+
+void TraceWindow::applySettings()
+{
+    m_trace.setAnalysisSettings({m_bandPercent->value(), m_bandMin->value(), m_dwell->value()});
+}
+
+void TraceWindow::showSelectedMove()
+{
+    const QModelIndexList rows = m_table->selectionModel()->selectedRows();
+    if (rows.isEmpty()) {
+        m_widget->setSelectedMove(std::nullopt);
+        return;
+    }
+    const int row = rows.constFirst().row();
+    m_widget->setSelectedMove(static_cast<std::size_t>(row));
+    m_widget->showRange(moveSpan(m_moves->move(row), m_trace.moves().settings().dwellSeconds));
+}
+
+std::vector<Move> TraceWindow::movesInView() const
+{
+    const TimeRange shown = m_widget->shownRange();
+    std::vector<Move> moves;
+    for (int row = 0; row < m_moves->rowCount(); ++row) {
+        const Move& move = m_moves->move(row);
+        if (move.markNanos >= shown.from && move.markNanos <= shown.to)
+            moves.push_back(move);
+    }
+    return moves;
 }
 
 void TraceWindow::updateTitle()
@@ -129,7 +259,7 @@ void TraceWindow::saveCsv()
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     const QString path = dialog.selectedFiles().constFirst();
-    if (!mayReplace(commandsPathFor(path)))
+    if (!mayReplace(commandsPathFor(path)) || !mayReplace(movesPathFor(path)))
         return;
     if (const QString error = saveTraceCsv(m_trace, path); !error.isEmpty())
         QMessageBox::warning(this, QStringLiteral("Save as CSV"),
@@ -151,8 +281,10 @@ void TraceWindow::savePicture()
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     const QString path = dialog.selectedFiles().constFirst();
-    // What is on screen now, the view frozen for the moment of drawing.
-    const QRect area(QPoint(0, 0), m_widget->size());
+    // What is on screen now, the view frozen for the moment of drawing, and the moves in it.
+    const std::vector<Move> moves = movesInView();
+    const int tableHeight =
+        moves.empty() ? 0 : movesTableHeight(std::min(moves.size(), kPictureRows), font());
     bool saved = false;
     if (QFileInfo(path).suffix().compare(QStringLiteral("pdf"), Qt::CaseInsensitive) == 0) {
         QPdfWriter writer(path);
@@ -162,21 +294,35 @@ void TraceWindow::savePicture()
                                          QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
         QPainter painter;
         if (painter.begin(&writer)) {
-            const double scale = std::min(writer.width() / double(area.width()),
-                                          writer.height() / double(area.height()));
+            // The whole page in screen pixels, so text keeps the screen's size: the plot
+            // above, the moves below.
+            const double scale = kPrintDpi / kScreenDpi;
             painter.scale(scale, scale);
-            m_widget->paintTrace(painter, area, false);
+            const QRect page(0, 0, static_cast<int>(writer.width() / scale),
+                             static_cast<int>(writer.height() / scale));
+            const int table =
+                std::min(tableHeight, static_cast<int>(page.height() * kPdfTableShare));
+            m_widget->paintTrace(painter, page.adjusted(0, 0, 0, -table), false);
+            if (table > 0)
+                drawMovesTable(painter, page.adjusted(0, page.height() - table, 0, 0), moves,
+                               font());
             saved = painter.end();
         }
     } else {
         const double scale = kPrintDpi / kScreenDpi;
-        QImage image(area.size() * scale, QImage::Format_RGB32);
+        const QRect plot(QPoint(0, 0), m_widget->size());
+        QImage image(QSize(plot.width(), plot.height() + tableHeight) * scale,
+                     QImage::Format_RGB32);
         image.setDevicePixelRatio(scale);
         image.setDotsPerMeterX(static_cast<int>(kPrintDpi * kInchesPerMeter));
         image.setDotsPerMeterY(static_cast<int>(kPrintDpi * kInchesPerMeter));
+        image.fill(Qt::white);
         {
             QPainter painter(&image);
-            m_widget->paintTrace(painter, area, false);
+            m_widget->paintTrace(painter, plot, false);
+            if (tableHeight > 0)
+                drawMovesTable(painter, QRect(0, plot.bottom() + 1, plot.width(), tableHeight),
+                               moves, font());
         }
         saved = image.save(path, "PNG");
     }

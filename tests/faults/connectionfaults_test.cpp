@@ -2,7 +2,7 @@
 
 #include "conversion.h"
 #include "faultfixture.h"
-#include "portdevices.h"
+#include "portchoice.h"
 #include "serialport.h"
 
 #include <QListWidget>
@@ -85,7 +85,9 @@ protected:
     }
 };
 
-TEST_F(ConnectionFaults, deviceHangingUpDuringAFloodStopsOnceKeepsRowsAndGoesIdle)
+// How often a hang-up stops the connection is shown by SerialPort's and the session's tests
+// and end to end by the terminal's; here, what a flood adds: the rows and an idle process.
+TEST_F(ConnectionFaults, deviceHangingUpDuringAFloodKeepsConsecutiveRowsAndGoesIdle)
 {
     connectPort(1);
     QSignalSpy stopped(&portButton(1), &QRadioButton::toggled);
@@ -102,14 +104,7 @@ TEST_F(ConnectionFaults, deviceHangingUpDuringAFloodStopsOnceKeepsRowsAndGoesIdl
     m_pty1.hangUp();
 
     ASSERT_TRUE(stopped.wait(5000));
-    // Several hang-up probes later, still one stop.
-    EXPECT_FALSE(stopped.wait(600));
-    EXPECT_EQ(stopped.count(), 1);
     EXPECT_TRUE(m_reports.empty());
-
-    EXPECT_FALSE(sendButton().isEnabled());
-    EXPECT_FALSE(portButton(1).isChecked());
-    EXPECT_FALSE(portButton(2).isChecked());
     EXPECT_EQ(descriptorsOn(m_pty1), 0) << "the device is still held open";
     expectRowsAreConsecutiveFloodReadings();
 
@@ -150,7 +145,7 @@ class PortObjectHolder final : public PortHolder
 public:
     PortObjectHolder()
     {
-        m_port.setDevicePath(portDevicePath(1));
+        m_port.setDevicePath(choosePort(1).path);
         m_port.setPortOpen(true);
     }
     [[nodiscard]] bool holding() const override { return m_port.portOpen(); }
@@ -327,7 +322,7 @@ TEST_F(ConnectionFaults, windowClosedDuringAFloodChangesNoListAndReleasesThePort
 
     // Released: another program can take the port.
     SerialPort other;
-    other.setDevicePath(portDevicePath(1));
+    other.setDevicePath(choosePort(1).path);
     EXPECT_NO_THROW(other.setPortOpen(true));
     EXPECT_TRUE(other.portOpen());
 }

@@ -1,7 +1,7 @@
 // Another program holding port 1 open: it opens the port as the terminal does, says
 // "holding" on its output, and lets go when its input closes.
 
-#include "portdevices.h"
+#include "portchoice.h"
 #include "porterror.h"
 #include "portopening.h"
 #include "serialport.h"
@@ -16,7 +16,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     dravix::SerialPort port;
     try {
-        port.setDevicePath(dravix::portDevicePath(1));
+        port.setDevicePath(dravix::choosePort(1).path);
         dravix::openPort(port);
     } catch (const dravix::PortError& error) {
         std::printf("failed: %s\n", error.what());

@@ -270,6 +270,7 @@ TEST(OutputQueue, hardErrorKeepsItsPlace)
     };
     EXPECT_FALSE(queue.flush(flaky));
     EXPECT_EQ(written, "0001E");
+    EXPECT_FALSE(queue.empty());
     EXPECT_TRUE(queue.flush(flaky));
     EXPECT_EQ(written, "0001E240FFFFFF9C");
     queue.push("00000000");

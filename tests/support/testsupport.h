@@ -38,6 +38,12 @@ template <typename Done>
 #endif
 }
 
+// Whether DRAVIX_PORT1 or DRAVIX_PORT2 pins a port in this environment.
+[[nodiscard]] inline bool portPinnedHere()
+{
+    return qEnvironmentVariableIsSet("DRAVIX_PORT1") || qEnvironmentVariableIsSet("DRAVIX_PORT2");
+}
+
 // Points DRAVIX_PORTn at a path for the lifetime of the object.
 class PortMapping final
 {

@@ -1,4 +1,4 @@
-#include "portdevices.h"
+#include "portchoice.h"
 #include "serialport.h"
 #include "windowonpty.h"
 
@@ -61,20 +61,18 @@ TEST_F(Terminal, otherEventsRunBetweenReadingsOfABurst)
 
 // --- Clear ----------------------------------------------------------------------------
 
-TEST_F(Terminal, clearDropsAPartialReadingAndStartsAnEmptyHistory)
+// That the characters of a partial reading go with the clear is the session's test.
+TEST_F(Terminal, clearBlanksBothListsAndStartsAnEmptyHistory)
 {
     select(1);
     m_pty1.write("00000064");
     ASSERT_TRUE(waitForNewest(QStringLiteral("   00000064")));
-    m_pty1.write("00000");
-    ASSERT_TRUE(m_pty1.waitUntilRead());
 
     m_harness.click(clearButton());
     ASSERT_TRUE(test::waitFor([&] { return hexRows() == test::emptyRows(); }));
     // Blank decimal rows after a clear, not "0.0".
     EXPECT_EQ(decimalRows(), test::emptyRows());
 
-    // The five waiting characters went with the clear.
     m_pty1.write("000003E8");
     ASSERT_TRUE(waitForNewest(QStringLiteral("   000003E8")));
     EXPECT_EQ(decimalRows().first(), QStringLiteral("10.0"));
@@ -156,7 +154,7 @@ TEST_F(Terminal, aFailedSelectionWhileMonitoringEndsTheRunAndClosesThePort)
 TEST_F(Terminal, aPortHeldByAnotherProgramStopsQuietlyAndConnectsOnceFree)
 {
     SerialPort other;
-    other.setDevicePath(portDevicePath(1));
+    other.setDevicePath(choosePort(1).path);
     other.setPortOpen(true);
     select(1);
     expectStoppedQuietly();
@@ -369,7 +367,7 @@ TEST_F(Terminal, closingWhileMonitoringReleasesThePortAndFreezesTheLists)
     EXPECT_FALSE(m_pty1.locked());
     // Released: another opener can take the device at once.
     SerialPort other;
-    other.setDevicePath(portDevicePath(1));
+    other.setDevicePath(choosePort(1).path);
     EXPECT_NO_THROW(other.setPortOpen(true));
 }
 

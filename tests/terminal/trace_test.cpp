@@ -1,4 +1,5 @@
 #include "conversion.h"
+#include "movestablemodel.h"
 #include "simulateddrive.h"
 #include "terminalsession.h"
 #include "testsupport.h"
@@ -10,10 +11,15 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QImage>
+#include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -51,10 +57,29 @@ protected:
             return nullptr;
         return window;
     }
-    [[nodiscard]] QImage picture(TraceWindow& window)
+    [[nodiscard]] static TraceWidget& plot(TraceWindow& window)
     {
-        window.traceWidget().setSpan(TraceView::Span::WholeRun);
-        return window.traceWidget().grab().toImage();
+        return *window.findChild<TraceWidget*>(QStringLiteral("Trace"));
+    }
+    [[nodiscard]] static QImage picture(TraceWindow& window)
+    {
+        plot(window).setSpan(TraceView::Span::WholeRun);
+        return plot(window).grab().toImage();
+    }
+    // Answers the save dialog that `keys` opens with `path`, as a user would.
+    static void saveAs(TraceWindow& window, const QString& path, QKeyCombination keys)
+    {
+        // Its keys work while it is the active window, which a dialog just closed may not
+        // have left it.
+        window.activateWindow();
+        ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == &window; }));
+        QTimer::singleShot(0, &window, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            dialog->selectFile(path);
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        QTest::keyClick(&window, keys.key(), keys.keyboardModifiers());
     }
     [[nodiscard]] std::int32_t newest() const
     {
@@ -170,6 +195,79 @@ TEST_F(TraceOnSimulator, closingAndReopeningShowsTheSameTraceAndItsCsvHoldsEvery
     EXPECT_TRUE(commandLines[1].endsWith(",\"SEND AB,12\"\r")) << commandLines[1].toStdString();
 }
 
+TEST_F(TraceOnSimulator, posmoveFillsTheMovesTableSelectingItShowsTheMoveAndItsCsvHoldsIt)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    m_harness.click(m_harness.option(1));
+    TraceWindow* window = openTrace();
+    ASSERT_NE(window, nullptr);
+    auto* table = window->findChild<QTableView*>(QStringLiteral("Moves"));
+    ASSERT_NE(table, nullptr);
+    const QAbstractItemModel& moves = *table->model();
+    ASSERT_TRUE(waitFor([&] { return trace().size() >= 10; }));
+    m_harness.click(m_harness.button("Command7"));
+    const auto cell = [&](int column) { return moves.index(0, column).data().toString(); };
+    ASSERT_TRUE(waitFor([&] { return moves.rowCount() == 1; }));
+    // The simulated drive moves 10.00 in 40 readings and stays there.
+    ASSERT_TRUE(waitFor([&] { return cell(MovesTableModel::Status) == "settled"; }))
+        << cell(MovesTableModel::Status).toStdString();
+    EXPECT_EQ(cell(MovesTableModel::Command), QStringLiteral("posmove"));
+    EXPECT_EQ(cell(MovesTableModel::Distance), QLocale().toString(10.0, 'f', 2));
+    EXPECT_FALSE(cell(MovesTableModel::SettlingTime).isEmpty());
+    auto* resolution = window->findChild<QLabel*>(QStringLiteral("Resolution"));
+    ASSERT_NE(resolution, nullptr);
+    EXPECT_TRUE(resolution->text().startsWith(QStringLiteral("Times good to ±")))
+        << resolution->text().toStdString();
+
+    // A band wider than the move: it never left it, so it measures as no move, until the
+    // band is as it was.
+    auto* bandMin = window->findChild<QDoubleSpinBox*>(QStringLiteral("BandMin"));
+    ASSERT_NE(bandMin, nullptr);
+    const double narrow = bandMin->value();
+    bandMin->setValue(20.0);
+    EXPECT_EQ(cell(MovesTableModel::Status), QStringLiteral("no move"));
+    bandMin->setValue(narrow);
+    EXPECT_EQ(cell(MovesTableModel::Status), QStringLiteral("settled"));
+
+    TraceWidget& shown = plot(*window);
+    const auto drawn = [&](const QColor& colour) {
+        return firstColumn(rowsOf(shown.grab().toImage(), colour.rgb())).has_value();
+    };
+    EXPECT_FALSE(drawn(TraceWidget::bandColor()));
+    table->selectRow(0);
+    EXPECT_FALSE(shown.following());
+    const qint64 mark = trace().marks()[0].nanos;
+    EXPECT_LT(shown.shownRange().from, mark);
+    EXPECT_GT(shown.shownRange().to, mark + 800'000'000);
+    EXPECT_LT(shown.shownRange().width(), qint64{3'000'000'000});
+    EXPECT_TRUE(drawn(TraceWidget::bandColor()));
+    EXPECT_TRUE(drawn(TraceWidget::levelColor()));
+    QTest::keyClick(window, Qt::Key_End);
+    EXPECT_TRUE(shown.following());
+    EXPECT_FALSE(table->selectionModel()->hasSelection());
+    EXPECT_FALSE(drawn(TraceWidget::bandColor()));
+
+    ASSERT_TRUE(waitFor([&] { return trace().size() >= 150; }));
+    saveAs(*window, folder.filePath(QStringLiteral("run.csv")), Qt::ControlModifier | Qt::Key_S);
+    QFile file(folder.filePath(QStringLiteral("run-moves.csv")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0], "time,elapsed_s,command,from,to,distance,dead_time_s,rise_time_s,"
+                        "overshoot_pct,settling_time_s,max_gap_s,status\r");
+    EXPECT_TRUE(lines[1].contains(",posmove,0.00,10.00,10.00,")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].endsWith(",settled\r")) << lines[1].toStdString();
+
+    // The picture carries the move in view below the plot.
+    const QString picture = folder.filePath(QStringLiteral("run.png"));
+    saveAs(*window, picture, Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_S);
+    QImage image;
+    ASSERT_TRUE(image.load(picture));
+    EXPECT_EQ(image.width(), qRound(shown.width() * 300.0 / 96));
+    EXPECT_GT(image.height(), qRound(shown.height() * 300.0 / 96));
+}
+
 struct PictureCase
 {
     const char* name;
@@ -213,7 +311,7 @@ TEST_P(TracePicture, savesWhatIsVisibleAtPrintResolution)
     }
     QImage image;
     ASSERT_TRUE(image.loadFromData(bytes, "PNG"));
-    const QSize shown = window->traceWidget().size();
+    const QSize shown = plot(*window).size();
     EXPECT_EQ(image.width(), qRound(shown.width() * 300.0 / 96));
     EXPECT_EQ(image.height(), qRound(shown.height() * 300.0 / 96));
     EXPECT_NEAR(image.dotsPerMeterX() * 0.0254, 300, 1);

@@ -4,7 +4,7 @@
 // suite skips. In the third the drive's end is the pty's master (tests/wine/modemlines.c), so
 // closing it hangs the terminal's end up.
 
-#include "portdevices.h"
+#include "portchoice.h"
 #include "porterror.h"
 #include "serialport.h"
 #include "tracepixels.h"
@@ -132,14 +132,41 @@ TEST_F(WineLine, switchingPortsMovesTheReadingsToTheOtherLine)
     harness.click(harness.option(2));
     ASSERT_TRUE(harness.option(2).isChecked());
     EXPECT_EQ(test::rowTexts(harness.hexList()), test::emptyRows());
-    // Once in five runs on a loaded machine the first reading after the switch never showed
-    // (Wine's handling of the purge at the open, it seems); a second one must.
+    // The reading the drive sends just after the click: the port must hear it (once in ten
+    // runs on a loaded machine the wait that closing port 1 cancelled reported late, as an
+    // error of port 2, and the connection stopped).
     drive2.send("000000C8");
-    if (!harness.waitForNewest(QStringLiteral("   000000C8"))) {
-        drive2.send("000000C8");
-        EXPECT_TRUE(harness.waitForNewest(QStringLiteral("   000000C8")));
-    }
+    EXPECT_TRUE(harness.waitForNewest(QStringLiteral("   000000C8")));
+    EXPECT_TRUE(harness.option(2).isChecked());
     EXPECT_TRUE(harness.reports().empty());
+}
+
+// The same port closed and opened again at once, as a switch of ports does it, hears what the
+// drive sends each time: the wait that the close cancelled must not end the new opening.
+TEST_F(WineLine, aPortReopenedAtOnceHearsTheDriveEveryTime)
+{
+    if (m_lines.size() < 3)
+        GTEST_SKIP() << "DRAVIX_TEST_LINES names no line whose drive end is a pty's master";
+    const Line& line = m_lines.at(2);
+    DriveEnd drive(line.driveEnd);
+    ASSERT_TRUE(drive.isOpen());
+    SerialPort port;
+    port.setSettings(QStringLiteral("19200,O,8,1"));
+    port.setInputLen(8);
+    port.setDevicePath(line.terminalEnd);
+    QSignalSpy failed(&port, &SerialPort::portFailed);
+    for (int i = 0; i < 40; ++i) {
+        port.setPortOpen(true);
+        const QByteArray reading = QByteArray::number(i, 16).rightJustified(8, '0');
+        drive.send(reading);
+        ASSERT_TRUE(test::waitFor([&] { return port.inBufferCount() >= 8 || !failed.isEmpty(); }))
+            << "opening " << i << " heard nothing";
+        ASSERT_TRUE(failed.isEmpty())
+            << "opening " << i
+            << " failed: " << failed.first().first().value<PortError>().detail().toStdString();
+        EXPECT_EQ(port.input(), reading);
+        port.setPortOpen(false);
+    }
 }
 
 TEST_F(WineLine, aPortTheTerminalHoldsCannotBeOpenedAgain)
@@ -149,7 +176,7 @@ TEST_F(WineLine, aPortTheTerminalHoldsCannotBeOpenedAgain)
     harness.click(harness.option(1));
     ASSERT_TRUE(harness.option(1).isChecked());
     SerialPort second;
-    second.setDevicePath(portDevicePath(1));
+    second.setDevicePath(choosePort(1).path);
     EXPECT_THROW(second.setPortOpen(true), PortError);
     EXPECT_FALSE(second.portOpen());
     EXPECT_TRUE(harness.option(1).isChecked());
@@ -309,7 +336,9 @@ TEST_F(WineLine, theTraceWindowOpensAndDrawsTheReadingsRising)
         ASSERT_TRUE(harness.waitForNewest(QStringLiteral("   ") + QString::fromLatin1(reading)));
         QTest::qWait(100);
     }
-    const QImage image = window->traceWidget().grab().toImage();
+    auto* plot = window->findChild<TraceWidget*>(QStringLiteral("Trace"));
+    ASSERT_NE(plot, nullptr);
+    const QImage image = plot->grab().toImage();
     const auto line = test::rowsOf(image, TraceWidget::lineColor().rgb());
     const auto first = test::firstColumn(line);
     const auto last = test::lastColumn(line);

@@ -1,4 +1,4 @@
-#include "portopening.h"
+#include "openfailureexplanation.h"
 
 #include <gtest/gtest.h>
 
