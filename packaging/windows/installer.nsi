@@ -80,9 +80,10 @@ Section
     CreateDirectory "${MENU_FOLDER}"
     SetOutPath "$INSTDIR"
     CreateShortCut "${MENU_FOLDER}\${PRODUCT}.lnk" "$INSTDIR\dravix-terminal.exe"
-    ; dravix-log is a console program: a prompt in the install folder to run it from.
-    CreateShortCut "${MENU_FOLDER}\dravix-log Command Prompt.lnk" "$SYSDIR\cmd.exe" \
-        '/k dravix-log --help' "$SYSDIR\cmd.exe" 0
+    ; dravix-log and dravix-test are console programs: a prompt in the install folder to run
+    ; them from.
+    CreateShortCut "${MENU_FOLDER}\Dravix Command Prompt.lnk" "$SYSDIR\cmd.exe" \
+        '/k dravix-log --version & dravix-test --version' "$SYSDIR\cmd.exe" 0
 
     ${If} $AllUsers == 1
         !insertmacro WriteUninstallEntry HKLM
@@ -110,7 +111,7 @@ FunctionEnd
 
 Section "Uninstall"
     Delete "${MENU_FOLDER}\${PRODUCT}.lnk"
-    Delete "${MENU_FOLDER}\dravix-log Command Prompt.lnk"
+    Delete "${MENU_FOLDER}\Dravix Command Prompt.lnk"
     RMDir "${MENU_FOLDER}"
     ; Only the files this installer put there: the folder may hold the user's recordings.
     !include "${FILES}/unfiles.nsh"

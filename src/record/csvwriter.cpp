@@ -186,7 +186,8 @@ CsvWriter::Opening CsvWriter::open(const QString& path, bool append)
                                      (append ? QIODevice::Append : QIODevice::NewOnly);
     if (m_file.open(mode)) {
         m_created = !append;
-        m_written = append && m_file.size() > 0;
+        m_size = m_file.size();
+        m_written = append && m_size > 0;
         return Opening::Opened;
     }
     // Only the refused creation says why it failed; the file then exists.
@@ -215,8 +216,22 @@ bool CsvWriter::writeRow(const QDateTime& time, qint64 elapsedNanos, const Readi
 bool CsvWriter::writeLine(const QByteArray& line)
 {
     m_written = true;
-    // Unbuffered: one write per row, so a crash never leaves a row half in a buffer.
-    return m_file.write(line) == line.size();
+    // Unbuffered: one write per row, so a crash never leaves a row half in a buffer. A short
+    // write says no reason of its own; the next one, of the rest, fails with the system's.
+    qint64 done = 0;
+    while (done < line.size()) {
+        const qint64 wrote = m_file.write(line.constData() + done, line.size() - done);
+        if (wrote <= 0) {
+            m_error = m_file.errorString();
+            // A torn last row would read as a short row: the file ends on the last whole one.
+            if (done > 0 && !m_file.isSequential())
+                (void)m_file.resize(m_size);
+            return false;
+        }
+        done += wrote;
+    }
+    m_size += done;
+    return true;
 }
 
 void CsvWriter::discard()

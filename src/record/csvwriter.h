@@ -23,11 +23,16 @@ public:
     // An empty path is standard output. Without `append` the file must not exist yet: the
     // check and the creation are one step, so no file appearing meanwhile is overwritten.
     [[nodiscard]] Opening open(const QString& path, bool append);
-    [[nodiscard]] QString errorString() const { return m_file.errorString(); }
+    // Why the last write or the opening failed: "No space left on device".
+    [[nodiscard]] QString errorString() const
+    {
+        return m_error.isEmpty() ? m_file.errorString() : m_error;
+    }
     [[nodiscard]] QString name() const;
 
     // The header row, unless the output already holds rows.
     [[nodiscard]] bool writeHeader(const QByteArray& header);
+    // One whole row, or (false) none: a file is cut back to its last whole row.
     [[nodiscard]] bool writeLine(const QByteArray& line);
     [[nodiscard]] bool writeRow(const QDateTime& time, qint64 elapsedNanos, const Reading& reading);
     // Removes a file this writer created and has written nothing to.
@@ -35,6 +40,8 @@ public:
 
 private:
     QFile m_file;
+    qint64 m_size = 0; // of whole rows, where a failed write cuts the file back to
+    QString m_error;   // kept: cutting the file back clears the file's own
     bool m_created = false;
     bool m_written = false;
 };

@@ -126,3 +126,45 @@ INSTANTIATE_TEST_SUITE_P(Commands, CommandRow,
 
 } // namespace
 } // namespace dravix::test
+
+#if defined(__linux__)
+#include "smalltmpfs.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+
+namespace dravix {
+namespace {
+
+// A full disk as a user meets it: the cause named, and the file ends on its last whole row.
+TEST(FullDisk, namesTheCauseAndEndsOnAWholeRow)
+{
+    const test::SmallTmpfs disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << "needs root and a tmpfs mount";
+    const QString path = QString::fromStdString((disk.path() / "rows.csv").string());
+    CsvWriter writer;
+    ASSERT_EQ(writer.open(path, false), CsvWriter::Opening::Opened);
+    ASSERT_TRUE(writer.writeHeader(csvHeader()));
+    // Rows of a length that does not divide a page, so the last one is torn on the way.
+    const QByteArray row =
+        csvRow(QDateTime::fromMSecsSinceEpoch(0, QTimeZone::utc()), 1234567, "0000000A", 10);
+    int rows = 0;
+    while (rows < 100'000 && writer.writeLine(row))
+        ++rows;
+    ASSERT_LT(rows, 100'000) << "the disk never filled";
+    EXPECT_EQ(writer.errorString().toStdString(), std::strerror(ENOSPC));
+    // Again: nothing of the refused row stays either.
+    EXPECT_FALSE(writer.writeLine(row));
+    EXPECT_EQ(writer.errorString().toStdString(), std::strerror(ENOSPC));
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().toStdString(), (csvHeader() + row.repeated(rows)).toStdString());
+}
+
+} // namespace
+} // namespace dravix
+#endif

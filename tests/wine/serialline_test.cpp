@@ -14,14 +14,17 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
 #include <QSerialPort>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 
 namespace dravix {
 namespace {
@@ -245,6 +248,70 @@ TEST_F(WineLine, dravixLogSendsThenRecordsEveryReadingAndEndsAfterCount)
         EXPECT_EQ(fields.at(i + 1).mid(2), readings.at(i)) << "row " << i + 1;
     }
 }
+
+// dravix-test.exe beside this test on a COM port, the drive played here: it answers the
+// posmove with a move to 10.00 and then holds there; the plan's checks decide the verdict.
+struct WinePlanCase
+{
+    const char* name;
+    const char* distance; // the plan's bound
+    int exitCode;
+    const char* verdict;  // the start of the report's first line
+    const char* failures; // in the JUnit file
+};
+
+void PrintTo(const WinePlanCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class WinePlan : public ::testing::TestWithParam<WinePlanCase>
+{
+};
+
+TEST_P(WinePlan, dravixTestJudgesTheMoveOnAComPort)
+{
+    const WinePlanCase& c = GetParam();
+    const QList<Line> lines = testLines();
+    if (lines.isEmpty())
+        GTEST_SKIP() << "DRAVIX_TEST_LINES names no joined COM port pair";
+    DriveEnd drive(lines.at(0).driveEnd);
+    ASSERT_TRUE(drive.isOpen());
+    QTemporaryDir dir;
+    QFile plan(dir.filePath(QStringLiteral("plan.toml")));
+    ASSERT_TRUE(plan.open(QIODevice::WriteOnly));
+    plan.write(QStringLiteral("port = \"%1\"\n[[step]]\nname = \"out\"\nsend = \"posmove\"\n"
+                              "timeout_s = 5.0\ndistance = %2\n")
+                   .arg(lines.at(0).terminalEnd, QLatin1String(c.distance))
+                   .toUtf8());
+    plan.close();
+    const QString report = dir.filePath(QStringLiteral("report.xml"));
+    QProcess run;
+    run.start(QCoreApplication::applicationDirPath() + QStringLiteral("/dravix-test.exe"),
+              {QStringLiteral("--plan"), plan.fileName(), QStringLiteral("--junit"), report});
+    ASSERT_TRUE(run.waitForStarted(10000)) << run.errorString().toStdString();
+    ASSERT_EQ(drive.receive(16), QByteArray("UC030002US030002"));
+    // From 0.00 in steps of 2.50 a reading, then the place held until the run ends.
+    for (const char* reading : {"00000000", "000000FA", "000001F4", "000002EE", "000003E8"})
+        drive.send(reading);
+    ASSERT_TRUE(test::waitFor([&] {
+        drive.send("000003E8");
+        // Once finished, waitForFinished says false: the state says it.
+        return run.state() == QProcess::NotRunning || run.waitForFinished(20);
+    }));
+    EXPECT_EQ(run.exitCode(), c.exitCode) << run.readAllStandardError().toStdString();
+    EXPECT_TRUE(run.readAllStandardOutput().startsWith(c.verdict));
+    QFile xml(report);
+    ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(xml.readAll().contains(QByteArray("failures=\"") + c.failures + '"'));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Plans, WinePlan,
+    testing::Values(WinePlanCase{"passes", "{ value = 10.0, tolerance = 0.05 }", 0,
+                                 "out 1/1  PASS  [to 10.00, distance 10.00", "0"},
+                    WinePlanCase{"fails", "{ max = 5.0 }", 1,
+                                 "out 1/1  FAIL  distance 10.00 > 5.00", "1"}));
 
 TEST_F(WineLine, theTraceWindowOpensAndDrawsTheReadingsRising)
 {

@@ -54,7 +54,7 @@ int main(int argc, char* argv[])
     }
     const LogOptions& options = commandLine.options;
 
-    useBinaryStandardOutput();
+    dravix::useBinaryStandardOutput();
     CsvWriter writer;
     if (const int refused = openOutput(writer, options.outputPath, options.append))
         return refused;
@@ -71,7 +71,7 @@ int main(int argc, char* argv[])
     // Queued: an end during start() takes effect once the loop runs.
     QObject::connect(&recorder, &Recorder::finished, &app, &QCoreApplication::exit,
                      Qt::QueuedConnection);
-    quitOnStopRequests();
+    dravix::quitOnStopRequests();
     if (!recorder.start()) {
         recorder.stop();
         writer.discard();

@@ -1,15 +1,12 @@
 #include "recorder.h"
 
+#include "consoleport.h"
 #include "conversion.h"
 #include "csvwriter.h"
-#include "linesettings.h"
 #include "movecommands.h"
-#include "portdevices.h"
-#include "portopening.h"
 #include "takereading.h"
 
 #include <QDateTime>
-#include <QTimeZone>
 
 #include <algorithm>
 #include <array>
@@ -21,7 +18,6 @@ namespace {
 
 constexpr int kReopenIntervalMs = 500;
 constexpr qint64 kNanosPerMilli = 1'000'000;
-constexpr qint64 kMillisPerMinute = 60'000;
 
 } // namespace
 
@@ -41,18 +37,9 @@ Recorder::Recorder(LogOptions options, CsvWriter& writer, CsvWriter* moves, QObj
 
 bool Recorder::start()
 {
-    try {
-        m_port.setSettings(QString::fromLatin1(kDesignSettings));
-        m_port.setInputLen(1);
-        m_port.setDevicePath(m_options.device.isEmpty() ? portDevicePath(m_options.portNumber)
-                                                        : m_options.device);
-        openPort(m_port);
-    } catch (const PortError& error) {
-        // The reason names the device already.
-        Q_EMIT said(didNotOpen(m_options.device.isEmpty()
-                                   ? QStringLiteral("Comm Port %1").arg(m_options.portNumber)
-                                   : QStringLiteral("the device"),
-                               error));
+    if (const QString why = openConsolePort(m_port, m_options.portNumber, m_options.device);
+        !why.isEmpty()) {
+        Q_EMIT said(why);
         return false;
     }
     m_openedAt = monotonicNanos();
@@ -85,7 +72,7 @@ void Recorder::stop()
 void Recorder::markCommand(const QString& label)
 {
     m_moves.addMark(monotonicNanos() - m_openedAt, label);
-    m_markTimes.push_back(localNow());
+    m_markTimes.push_back(m_clock.now());
 }
 
 void Recorder::writeMoves()
@@ -145,7 +132,7 @@ void Recorder::record(const Reading& reading)
     if (m_finished || durationUp(elapsed))
         return;
     m_moves.addReading(elapsed, reading.value);
-    if (!m_writer.writeRow(localNow(), elapsed, reading)) {
+    if (!m_writer.writeRow(m_clock.now(), elapsed, reading)) {
         Q_EMIT said(
             QStringLiteral("cannot write to %1: %2").arg(m_writer.name(), m_writer.errorString()));
         finish(1);
@@ -171,20 +158,6 @@ bool Recorder::durationUp(qint64 elapsed)
         m_end.start(static_cast<int>(std::min<qint64>(ms, INT_MAX)));
     }
     return false;
-}
-
-QDateTime Recorder::localNow()
-{
-    // Asking for local time makes the C library look at the time zone file each time, which
-    // costs more than the rest of a row. Offsets change only on a whole minute, so the
-    // minute's offset serves all its rows.
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    const qint64 minute = now / kMillisPerMinute;
-    if (minute != m_offsetMinute) {
-        m_offsetMinute = minute;
-        m_offset = QTimeZone(QDateTime::fromMSecsSinceEpoch(now).offsetFromUtc());
-    }
-    return QDateTime::fromMSecsSinceEpoch(now, m_offset);
 }
 
 void Recorder::deviceLost(const PortError& error)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "commandtransmit.h"
+#include "localclock.h"
 #include "logoptions.h"
 #include "moveanalysis.h"
 #include "reading.h"
@@ -8,7 +9,6 @@
 
 #include <QDateTime>
 #include <QObject>
-#include <QTimeZone>
 #include <QTimer>
 
 #include <vector>
@@ -49,8 +49,6 @@ private:
     void record(const Reading& reading);
     // True once the duration is up, and the run ends; else the end is armed for what is left.
     [[nodiscard]] bool durationUp(qint64 elapsedNanos);
-    // Local time with the offset it has now, at a fixed offset.
-    [[nodiscard]] QDateTime localNow();
     void deviceLost(const dravix::PortError& error);
     void tryReopen();
     void finish(int exitCode);
@@ -67,8 +65,7 @@ private:
     QTimer m_end;
     QTimer m_reopen;
     qint64 m_rows = 0;
-    qint64 m_offsetMinute = -1;
-    QTimeZone m_offset;
+    LocalClock m_clock;
     bool m_finished = false;
 };
 

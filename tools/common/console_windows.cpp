@@ -8,7 +8,7 @@
 #include <io.h>
 #include <windows.h>
 
-namespace dravix::log {
+namespace dravix {
 namespace {
 
 // Runs on a thread of its own: the quit is posted to the event loop.
@@ -33,4 +33,4 @@ void useBinaryStandardOutput()
     _setmode(_fileno(stdout), _O_BINARY);
 }
 
-} // namespace dravix::log
+} // namespace dravix

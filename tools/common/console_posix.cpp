@@ -7,7 +7,7 @@
 
 #include <csignal>
 
-namespace dravix::log {
+namespace dravix {
 
 void quitOnStopRequests()
 {
@@ -22,4 +22,4 @@ void quitOnStopRequests()
 
 void useBinaryStandardOutput() {}
 
-} // namespace dravix::log
+} // namespace dravix

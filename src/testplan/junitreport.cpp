@@ -1,0 +1,80 @@
+#include "junitreport.h"
+
+#include <QXmlStreamWriter>
+
+#include <algorithm>
+
+namespace dravix::testplan {
+namespace {
+
+[[nodiscard]] QString seconds(double value)
+{
+    return QString::number(value, 'f', 3);
+}
+
+void writeCase(QXmlStreamWriter& xml, const QString& suite, const CaseResult& result)
+{
+    xml.writeStartElement(QStringLiteral("testcase"));
+    xml.writeAttribute(QStringLiteral("classname"), suite);
+    xml.writeAttribute(QStringLiteral("name"),
+                       QStringLiteral("%1 #%2").arg(result.step).arg(result.repeat));
+    xml.writeAttribute(QStringLiteral("time"), seconds(result.seconds));
+    const auto outcome = [&](const QString& element, const QString& type) {
+        xml.writeStartElement(element);
+        xml.writeAttribute(QStringLiteral("message"), result.message);
+        if (!type.isEmpty())
+            xml.writeAttribute(QStringLiteral("type"), type);
+        xml.writeCharacters(result.message);
+        xml.writeEndElement();
+    };
+    switch (result.outcome) {
+    case CaseResult::Outcome::Passed:
+        break;
+    case CaseResult::Outcome::Failed:
+        outcome(QStringLiteral("failure"), QStringLiteral("check"));
+        break;
+    case CaseResult::Outcome::Error:
+        outcome(QStringLiteral("error"), QStringLiteral("bench"));
+        break;
+    case CaseResult::Outcome::NotRun:
+        outcome(QStringLiteral("skipped"), {});
+        break;
+    }
+    if (!result.measured.isEmpty())
+        xml.writeTextElement(QStringLiteral("system-out"), result.measured);
+    xml.writeEndElement();
+}
+
+} // namespace
+
+QByteArray junitXml(const QString& suite, const QList<CaseResult>& cases, const QDateTime& started)
+{
+    const auto count = [&](CaseResult::Outcome outcome) {
+        return QString::number(std::count_if(cases.cbegin(), cases.cend(),
+                                             [&](const auto& c) { return c.outcome == outcome; }));
+    };
+    double total = 0;
+    for (const CaseResult& result : cases)
+        total += result.seconds;
+    QByteArray text;
+    QXmlStreamWriter xml(&text);
+    xml.setAutoFormatting(true);
+    xml.writeStartDocument();
+    xml.writeStartElement(QStringLiteral("testsuites"));
+    xml.writeStartElement(QStringLiteral("testsuite"));
+    xml.writeAttribute(QStringLiteral("name"), suite);
+    xml.writeAttribute(QStringLiteral("tests"), QString::number(cases.size()));
+    xml.writeAttribute(QStringLiteral("failures"), count(CaseResult::Outcome::Failed));
+    xml.writeAttribute(QStringLiteral("errors"), count(CaseResult::Outcome::Error));
+    xml.writeAttribute(QStringLiteral("skipped"), count(CaseResult::Outcome::NotRun));
+    xml.writeAttribute(QStringLiteral("time"), seconds(total));
+    xml.writeAttribute(QStringLiteral("timestamp"), started.toString(Qt::ISODate));
+    for (const CaseResult& result : cases)
+        writeCase(xml, suite, result);
+    xml.writeEndElement();
+    xml.writeEndElement();
+    xml.writeEndDocument();
+    return text;
+}
+
+} // namespace dravix::testplan

@@ -1,0 +1,138 @@
+#include "runreport.h"
+
+#include "movecommands.h"
+#include "statistics.h"
+
+#include <QStringList>
+
+namespace dravix::testplan {
+namespace {
+
+[[nodiscard]] QString outcomeWord(CaseResult::Outcome outcome)
+{
+    switch (outcome) {
+    case CaseResult::Outcome::Passed:
+        return QStringLiteral("PASS");
+    case CaseResult::Outcome::Failed:
+        return QStringLiteral("FAIL");
+    case CaseResult::Outcome::Error:
+        return QStringLiteral("ERROR");
+    case CaseResult::Outcome::NotRun:
+        break;
+    }
+    return QStringLiteral("NOT RUN");
+}
+
+[[nodiscard]] QString wireText(const StepCommand& command)
+{
+    const auto pair = [](const auto& commands) {
+        return QStringLiteral("%1 then %2")
+            .arg(QLatin1String(commands[0].data(), qsizetype(commands[0].size())),
+                 QLatin1String(commands[1].data(), qsizetype(commands[1].size())));
+    };
+    switch (command.kind) {
+    case StepCommand::Kind::PosMove:
+        return QStringLiteral("posmove: ") + pair(kPosMoveCommands);
+    case StepCommand::Kind::NegMove:
+        return QStringLiteral("negmov: ") + pair(kNegMoveCommands);
+    case StepCommand::Kind::Send:
+    case StepCommand::Kind::None:
+        break;
+    }
+    return QStringLiteral("'%1'").arg(command.text);
+}
+
+[[nodiscard]] QString secondsText(double seconds)
+{
+    return QString::number(seconds, 'f', 3) + QStringLiteral(" s");
+}
+
+} // namespace
+
+QString caseLine(const CaseResult& result, int repeats)
+{
+    QString line = QStringLiteral("%1 %2/%3  %4")
+                       .arg(result.step)
+                       .arg(result.repeat)
+                       .arg(repeats)
+                       .arg(outcomeWord(result.outcome));
+    if (result.outcome != CaseResult::Outcome::Passed && !result.message.isEmpty())
+        line += QStringLiteral("  ") + result.message;
+    if (!result.measured.isEmpty())
+        line += QStringLiteral("  [%1]").arg(result.measured);
+    return line;
+}
+
+QString summaryText(const Plan& plan, const QList<CaseResult>& results,
+                    const QList<Measurements>& values)
+{
+    QStringList lines;
+    for (qsizetype s = 0; s < plan.steps.size(); ++s) {
+        const Step& step = plan.steps.at(s);
+        int runs = 0;
+        int passes = 0;
+        std::array<QList<double>, kQuantities.size()> columns;
+        for (qsizetype i = s; i < results.size(); i += plan.steps.size()) {
+            const CaseResult& result = results.at(i);
+            if (result.outcome == CaseResult::Outcome::NotRun)
+                continue;
+            ++runs;
+            passes += result.outcome == CaseResult::Outcome::Passed ? 1 : 0;
+            for (std::size_t q = 0; q < kQuantities.size(); ++q) {
+                if (const auto& value = values.at(i).at(q))
+                    columns.at(q).append(*value);
+            }
+        }
+        lines.append(QStringLiteral("%1: %2 runs, %3 passed").arg(step.name).arg(runs).arg(passes));
+        if (step.isWait())
+            continue;
+        for (std::size_t q = 0; q < kQuantities.size(); ++q) {
+            const Quantity quantity = kQuantities.at(q);
+            const auto spread = spreadOf(columns.at(q));
+            if (!spread)
+                continue;
+            const auto text = [&](double v) { return formatQuantity(quantity, v); };
+            lines.append(QStringLiteral("  %1  min %2  median %3  p95 %4  max %5")
+                             .arg(quantityKey(quantity).leftJustified(15), text(spread->min),
+                                  text(spread->median), text(spread->p95), text(spread->max)));
+        }
+    }
+    return lines.join(u'\n') + u'\n';
+}
+
+QString dryRunText(const Plan& plan, const QString& portName)
+{
+    QStringList lines;
+    lines.append(QStringLiteral("dry run: nothing is sent. On %1, %2 time(s) %3 step(s); each "
+                                "time is the latest the step starts, after the port opens:")
+                     .arg(portName)
+                     .arg(plan.repeat)
+                     .arg(plan.steps.size()));
+    double at = 0;
+    for (int r = 1; r <= plan.repeat; ++r) {
+        for (const Step& step : plan.steps) {
+            QString what;
+            if (step.isWait()) {
+                what = QStringLiteral("waits %1").arg(secondsText(step.waitSeconds));
+                lines.append(QStringLiteral("%1  %2 %3/%4  %5")
+                                 .arg(secondsText(at).rightJustified(12), step.name)
+                                 .arg(r)
+                                 .arg(plan.repeat)
+                                 .arg(what));
+                at += step.waitSeconds;
+                continue;
+            }
+            at += step.delaySeconds;
+            lines.append(QStringLiteral("%1  %2 %3/%4  sends %5, then waits up to %6 to settle")
+                             .arg(secondsText(at).rightJustified(12), step.name)
+                             .arg(r)
+                             .arg(plan.repeat)
+                             .arg(wireText(step.command), secondsText(step.timeoutSeconds)));
+            at += step.timeoutSeconds;
+        }
+    }
+    lines.append(QStringLiteral("%1  end at the latest").arg(secondsText(at).rightJustified(12)));
+    return lines.join(u'\n') + u'\n';
+}
+
+} // namespace dravix::testplan

@@ -1,0 +1,163 @@
+#include "console.h"
+#include "csvwriter.h"
+#include "junitreport.h"
+#include "planparser.h"
+#include "planrunner.h"
+#include "portdevices.h"
+#include "runreport.h"
+#include "testoptions.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+using namespace dravix;
+
+constexpr int kBadPlan = 2;
+constexpr int kBenchFailed = 3;
+
+void say(const QString& line)
+{
+    std::fprintf(stderr, "dravix-test: %s\n", qPrintable(line));
+    std::fflush(stderr);
+}
+
+void report(const QString& text)
+{
+    std::fputs(text.toUtf8().constData(), stdout);
+    std::fflush(stdout);
+}
+
+// Empty and null when the file is not asked for; false when it may not or cannot be opened.
+[[nodiscard]] bool openCsv(const QString& path, bool append, std::unique_ptr<CsvWriter>& writer,
+                           int& exitCode)
+{
+    if (path.isEmpty())
+        return true;
+    writer = std::make_unique<CsvWriter>();
+    switch (writer->open(path, append)) {
+    case CsvWriter::Opening::Exists:
+        say(QStringLiteral("%1 exists; not overwriting it (--append adds to it)").arg(path));
+        exitCode = kBadPlan;
+        return false;
+    case CsvWriter::Opening::Failed:
+        say(QStringLiteral("cannot open %1: %2").arg(path, writer->errorString()));
+        exitCode = kBadPlan;
+        return false;
+    case CsvWriter::Opening::Opened:
+        break;
+    }
+    return true;
+}
+
+// The JUnit file is made new before the run, so a name in use stops it before anything is sent.
+[[nodiscard]] bool openJunit(const QString& path, QFile& file)
+{
+    if (path.isEmpty())
+        return true;
+    file.setFileName(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return true;
+    if (file.exists())
+        say(QStringLiteral("%1 exists; not overwriting it").arg(path));
+    else
+        say(QStringLiteral("cannot open %1: %2").arg(path, file.errorString()));
+    return false;
+}
+
+[[nodiscard]] bool writeJunit(QFile& file, const QString& suite, const runner::PlanRunner& run)
+{
+    if (!file.isOpen())
+        return true;
+    const QByteArray xml = testplan::junitXml(suite, run.results(), run.startedAt());
+    if (file.write(xml) != xml.size() || !file.flush()) {
+        say(QStringLiteral("cannot write to %1: %2").arg(file.fileName(), file.errorString()));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    using runner::TestCommandLine;
+    QCoreApplication app(argc, argv);
+    const TestCommandLine commandLine =
+        runner::parseTestCommandLine(QCoreApplication::arguments().mid(1));
+    switch (commandLine.action) {
+    case TestCommandLine::Action::Help:
+        std::fputs(qPrintable(runner::testHelpText()), stdout);
+        return 0;
+    case TestCommandLine::Action::Version:
+        std::printf("dravix-test %s\n", DRAVIX_VERSION);
+        return 0;
+    case TestCommandLine::Action::Refuse:
+        say(commandLine.error + QStringLiteral(" (try --help)"));
+        return kBadPlan;
+    case TestCommandLine::Action::Run:
+        break;
+    }
+    const runner::TestOptions& options = commandLine.options;
+    const testplan::PlanReading reading = testplan::readPlanFile(options.planPath);
+    if (!reading.plan) {
+        say(reading.error);
+        return kBadPlan;
+    }
+    const testplan::Plan& plan = *reading.plan;
+    if (options.dryRun) {
+        const QString port = plan.device.isEmpty() ? QStringLiteral("Comm Port %1 (%2)")
+                                                         .arg(plan.portNumber)
+                                                         .arg(portDevicePath(plan.portNumber))
+                                                   : plan.device;
+        report(testplan::dryRunText(plan, port));
+        return 0;
+    }
+
+    int exitCode = 0;
+    std::unique_ptr<CsvWriter> readings;
+    std::unique_ptr<CsvWriter> moves;
+    QFile junit;
+    if (!openCsv(options.outputPath, options.append, readings, exitCode) ||
+        !openCsv(options.movesPath, options.append, moves, exitCode) ||
+        !openJunit(options.junitPath, junit)) {
+        for (const auto& writer : {readings.get(), moves.get()}) {
+            if (writer)
+                writer->discard();
+        }
+        return kBadPlan;
+    }
+    const QString suite = plan.description.isEmpty()
+                              ? QFileInfo(options.planPath).completeBaseName()
+                              : plan.description;
+
+    runner::PlanRunner run(plan, readings.get(), moves.get());
+    QObject::connect(&run, &runner::PlanRunner::said, &run, say);
+    QObject::connect(&run, &runner::PlanRunner::reported, &run,
+                     [](const QString& line) { report(line + u'\n'); });
+    // Queued: an end during start() takes effect once the loop runs.
+    QObject::connect(&run, &runner::PlanRunner::finished, &app, &QCoreApplication::exit,
+                     Qt::QueuedConnection);
+    quitOnStopRequests();
+    if (run.start()) {
+        (void)QCoreApplication::exec();
+    } else {
+        // As dravix-log does: files made for a run that never began go again.
+        for (const auto& writer : {readings.get(), moves.get()}) {
+            if (writer)
+                writer->discard();
+        }
+    }
+    run.stop();
+    report(QStringLiteral("summary\n") +
+           testplan::summaryText(plan, run.results(), run.measurements()));
+    exitCode = run.exitCode();
+    if (!writeJunit(junit, suite, run))
+        exitCode = kBenchFailed;
+    return exitCode;
+}
