@@ -12,7 +12,7 @@ QString openConsolePort(SerialPort& port, int portNumber, const QString& device)
     try {
         port.setSettings(QString::fromLatin1(kDesignSettings));
         port.setInputLen(1);
-        port.setDevicePath(device.isEmpty() ? portDevicePath(portNumber) : device);
+        port.setDevicePath(device.isEmpty() ? choosePort(portNumber).path : device);
         openPort(port);
     } catch (const PortError& error) {
         // The reason names the device already.

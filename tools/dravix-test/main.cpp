@@ -113,7 +113,7 @@ int main(int argc, char* argv[])
     if (options.dryRun) {
         const QString port = plan.device.isEmpty() ? QStringLiteral("Comm Port %1 (%2)")
                                                          .arg(plan.portNumber)
-                                                         .arg(portDevicePath(plan.portNumber))
+                                                         .arg(choosePort(plan.portNumber).path)
                                                    : plan.device;
         report(testplan::dryRunText(plan, port));
         return 0;
