@@ -9,6 +9,7 @@ namespace {
 
 constexpr double kCountsPerUnit = 100.0;
 constexpr double kNanosPerSecond = 1e9;
+constexpr std::size_t kFewestDwellReadings = 5;
 
 [[nodiscard]] double seconds(qint64 nanos)
 {
@@ -109,8 +110,12 @@ Move MoveTracker::row(const AnalysisSettings& settings, bool closed)
     const qint64 last = m_samples.back().nanos;
     while (m_samples[m_dwellStart].nanos < last - dwell)
         ++m_dwellStart;
+    // A slow drive puts two or three readings in a dwell, and those can agree by chance
+    // half-way through a swing: the dwell reaches back to hold at least a few.
+    const std::size_t fewest =
+        m_samples.size() > kFewestDwellReadings ? m_samples.size() - kFewestDwellReadings : 0;
     m_scratch.clear();
-    for (std::size_t k = m_dwellStart; k < m_samples.size(); ++k)
+    for (std::size_t k = std::min(m_dwellStart, fewest); k < m_samples.size(); ++k)
         m_scratch.push_back(m_samples[k].counts);
     const auto middle = m_scratch.begin() + qsizetype(m_scratch.size() - 1) / 2;
     std::nth_element(m_scratch.begin(), middle, m_scratch.end());

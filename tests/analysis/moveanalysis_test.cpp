@@ -234,6 +234,23 @@ TEST(MoveAnalysis, aLongerDwellWaitsLongerToCallItSettled)
     EXPECT_EQ(analyse(s, {2.0, 0.01, 1.0}).front().status, MoveStatus::Moving);
 }
 
+// Ten readings a second put three in a 0.2 s dwell; three that agree half-way through a
+// swing are no settled move.
+TEST(MoveAnalysis, aFewAgreeingReadingsOfASlowDriveAreNotSettled)
+{
+    MoveAnalysis analysis;
+    analysis.addReading(0, 0);
+    analysis.addMark(kMs, QStringLiteral("posmove"));
+    qint64 t = 0;
+    for (const std::int32_t counts : {0, 1300, 700, 1160, 1150, 1155})
+        analysis.addReading(t += 100 * kMs, counts);
+    EXPECT_EQ(analysis.move(0).status, MoveStatus::Moving);
+    for (const std::int32_t counts : {1000, 1001, 1000, 999, 1000})
+        analysis.addReading(t += 100 * kMs, counts);
+    EXPECT_EQ(analysis.move(0).status, MoveStatus::Settled);
+    EXPECT_DOUBLE_EQ(analysis.move(0).to, 10.0);
+}
+
 TEST(MoveAnalysis, eachMarkOpensItsOwnMove)
 {
     MoveAnalysis analysis;
