@@ -186,6 +186,22 @@ TEST(Bench, aDriveThatGoesAwayIsAnErrorWithExitThree)
               "4 0 1 2\nout #1 passed\nback #1 Error\nout #2 Skipped\nback #2 Skipped\n");
 }
 
+// A report piped into a program that has stopped reading must not cost the JUnit file.
+TEST(Bench, aClosedStandardOutputStillLeavesTheReport)
+{
+    SimProcess sim(DRAVIX_SIM_PATH, kQuickDrive);
+    const std::string device = sim.firstLine();
+    TempDir dir;
+    writeFile(dir.path() / "plan.toml", roundTrip(device, "timeout_s = 5.0"));
+    const fs::path report = dir.path() / "report.xml";
+    SimProcess run("/bin/sh", {"-c", std::string(DRAVIX_TEST_PATH) + " --plan " +
+                                         (dir.path() / "plan.toml").string() + " --junit " +
+                                         report.string() + " | true; echo done"});
+    EXPECT_EQ(run.waitExit(), 0);
+    ASSERT_TRUE(run.saidOnStdout("done"));
+    EXPECT_EQ(junitSeenByCi(report), "2 0 0 0\nout #1 passed\nback #1 passed\n");
+}
+
 TEST(Interrupt, endsTheRunAndReportsTheRestAsNotRun)
 {
     SimProcess sim(DRAVIX_SIM_PATH, kQuickDrive);

@@ -7,6 +7,10 @@ namespace dravix {
 // Call with the application object in place.
 void quitOnStopRequests();
 
+// A closed standard output (a pipe whose reader has gone) makes writes to it fail instead of
+// ending the program, so what is still to be written to files gets written.
+void keepRunningWhenOutputCloses();
+
 // Rows go out byte for byte: Windows would add a CR before each LF of standard output.
 void useBinaryStandardOutput();
 

@@ -20,6 +20,11 @@ void quitOnStopRequests()
                      [] { QCoreApplication::exit(0); });
 }
 
+void keepRunningWhenOutputCloses()
+{
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
 void useBinaryStandardOutput() {}
 
 } // namespace dravix

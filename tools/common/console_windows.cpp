@@ -28,6 +28,9 @@ void quitOnStopRequests()
     SetConsoleCtrlHandler(requestStop, TRUE);
 }
 
+// Windows has no SIGPIPE: a write to a closed pipe already just fails.
+void keepRunningWhenOutputCloses() {}
+
 void useBinaryStandardOutput()
 {
     _setmode(_fileno(stdout), _O_BINARY);

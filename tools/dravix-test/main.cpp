@@ -144,6 +144,7 @@ int main(int argc, char* argv[])
     QObject::connect(&run, &runner::PlanRunner::finished, &app, &QCoreApplication::exit,
                      Qt::QueuedConnection);
     quitOnStopRequests();
+    keepRunningWhenOutputCloses();
     if (run.start()) {
         (void)QCoreApplication::exec();
     } else {
