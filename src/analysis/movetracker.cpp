@@ -88,25 +88,8 @@ std::optional<std::size_t> MoveTracker::lastBelow(double level) const
     return *(end - 1);
 }
 
-Move MoveTracker::row(const AnalysisSettings& settings, bool closed)
+MoveTracker::LastDwell MoveTracker::lastDwell(qint64 dwell)
 {
-    Move move;
-    move.markNanos = m_mark;
-    move.command = m_command;
-    move.readings = int(m_samples.size());
-    move.maxGapNanos = m_maxGap;
-    move.lastNanos = m_samples.empty() ? m_mark : m_samples.back().nanos;
-    if (m_samples.empty() && !m_before)
-        return move;
-    const double from = m_before ? m_before->counts : m_samples.front().counts;
-    move.from = from / kCountsPerUnit;
-    move.to = move.from;
-    if (m_samples.empty())
-        return move;
-
-    // The final position: the median of the last dwell, the lower middle one of an even
-    // count, so it is always a reading.
-    const auto dwell = qint64(std::llround(settings.dwellSeconds * kNanosPerSecond));
     const qint64 last = m_samples.back().nanos;
     while (m_samples[m_dwellStart].nanos < last - dwell)
         ++m_dwellStart;
@@ -117,66 +100,95 @@ Move MoveTracker::row(const AnalysisSettings& settings, bool closed)
     m_scratch.clear();
     for (std::size_t k = std::min(m_dwellStart, fewest); k < m_samples.size(); ++k)
         m_scratch.push_back(m_samples[k].counts);
+    // The lower middle one of an even count, so the final position is always a reading.
     const auto middle = m_scratch.begin() + qsizetype(m_scratch.size() - 1) / 2;
     std::nth_element(m_scratch.begin(), middle, m_scratch.end());
-    const double to = *middle;
     const auto [low, high] = std::minmax_element(m_scratch.begin(), m_scratch.end());
-    const double distance = to - from;
-    const double band = std::max(std::abs(distance) * settings.bandPercent / 100.0,
-                                 settings.bandMin * kCountsPerUnit);
-    move.to = to / kCountsPerUnit;
-    move.distance = distance / kCountsPerUnit;
-    move.band = band / kCountsPerUnit;
+    return {double(*middle), double(*low), double(*high)};
+}
 
-    // Dead time: the first reading out of the band around the start, either way.
+std::optional<std::size_t> MoveTracker::departure(double from, double band) const
+{
     const auto firstPast = [&](const std::vector<std::size_t>& records, bool upwards) {
         const auto at = std::partition_point(records.begin(), records.end(), [&](std::size_t k) {
             return upwards ? m_samples[k].counts <= from + band
                            : m_samples[k].counts >= from - band;
         });
-        return at == records.end() ? std::optional<std::size_t>() : *at;
+        return at == records.end() ? m_samples.size() : *at;
     };
-    const auto up = firstPast(m_highs, true);
-    const auto down = firstPast(m_lows, false);
-    if (!up && !down) {
-        move.status = MoveStatus::NoMove;
+    const std::size_t first = std::min(firstPast(m_highs, true), firstPast(m_lows, false));
+    if (first == m_samples.size())
+        return std::nullopt;
+    return first;
+}
+
+std::optional<std::size_t> MoveTracker::settledFrom(double to, double band) const
+{
+    const auto above = lastAbove(to + band);
+    const auto below = lastBelow(to - band);
+    const std::size_t first = std::max(above ? *above + 1 : 0, below ? *below + 1 : 0);
+    if (first == m_samples.size())
+        return std::nullopt;
+    return first;
+}
+
+void MoveTracker::measureOvershoot(Move& move, double to, double distance) const
+{
+    const bool upwards = distance > 0;
+    const Sample peak = m_samples[upwards ? m_highs.back() : m_lows.back()];
+    const double past = upwards ? peak.counts - to : to - peak.counts;
+    move.overshootPercent = past > 0 ? 100.0 * past / std::abs(distance) : 0.0;
+    if (past > 0) {
+        move.peakPosition = peak.counts / kCountsPerUnit;
+        move.peakNanos = peak.nanos;
+    }
+}
+
+Move MoveTracker::row(const AnalysisSettings& settings, bool closed)
+{
+    Move move;
+    move.markNanos = m_mark;
+    move.command = m_command;
+    move.readings = int(m_samples.size());
+    move.maxGapNanos = m_maxGap;
+    move.lastNanos = m_samples.empty() ? m_mark : m_samples.back().nanos;
+    if (m_samples.empty()) {
+        move.from = m_before ? m_before->counts / kCountsPerUnit : 0;
+        move.to = move.from;
         return move;
     }
-    const std::size_t departed =
-        std::min(up.value_or(m_samples.size()), down.value_or(m_samples.size()));
-    move.deadTime = seconds(m_samples[departed].nanos - m_mark);
+    const double from = m_before ? m_before->counts : m_samples.front().counts;
+    const auto dwell = qint64(std::llround(settings.dwellSeconds * kNanosPerSecond));
+    const LastDwell final = lastDwell(dwell);
+    const double to = final.median;
+    const double distance = to - from;
+    const double band = std::max(std::abs(distance) * settings.bandPercent / 100.0,
+                                 settings.bandMin * kCountsPerUnit);
+    move.from = from / kCountsPerUnit;
+    move.to = to / kCountsPerUnit;
+    move.distance = distance / kCountsPerUnit;
+    move.band = band / kCountsPerUnit;
 
-    const bool upwards = distance >= 0;
+    const auto departed = departure(from, band);
+    if (!departed)
+        return move; // no move
+    move.deadTime = seconds(m_samples[*departed].nanos - m_mark);
     if (distance != 0) {
-        move.level10Nanos = crossing(from + 0.1 * distance, upwards);
-        move.level90Nanos = crossing(from + 0.9 * distance, upwards);
+        move.level10Nanos = crossing(from + 0.1 * distance, distance > 0);
+        move.level90Nanos = crossing(from + 0.9 * distance, distance > 0);
         if (move.level10Nanos && move.level90Nanos)
             move.riseTime = seconds(*move.level90Nanos - *move.level10Nanos);
     }
-
-    // Settling: the reading after the last one outside the band around the final position.
-    const auto above = lastAbove(to + band);
-    const auto below = lastBelow(to - band);
-    const std::size_t settledAt =
-        above || below ? std::max(above ? *above + 1 : 0, below ? *below + 1 : 0) : 0;
-    if (settledAt < m_samples.size()) {
-        move.settledNanos = m_samples[settledAt].nanos;
+    if (const auto settledAt = settledFrom(to, band)) {
+        move.settledNanos = m_samples[*settledAt].nanos;
         move.settlingTime = seconds(*move.settledNanos - m_mark);
     }
-
-    const bool dwellInBand = *low >= to - band && *high <= to + band;
-    const bool settled = dwellInBand && last - m_mark >= dwell;
+    const bool settled = final.low >= to - band && final.high <= to + band &&
+                         m_samples.back().nanos - m_mark >= dwell;
     // Past where it came to rest; until it has, the newest readings of a move still under
     // way would count as overshoot.
-    if (settled && distance != 0) {
-        const Sample peak = m_samples[upwards ? m_highs.back() : m_lows.back()];
-        const double past = upwards ? peak.counts - to : to - peak.counts;
-        move.overshootPercent = past > 0 ? 100.0 * past / std::abs(distance) : 0.0;
-        if (past > 0) {
-            move.peakPosition = peak.counts / kCountsPerUnit;
-            move.peakNanos = peak.nanos;
-        }
-    }
+    if (settled && distance != 0)
+        measureOvershoot(move, to, distance);
     move.status = settled  ? MoveStatus::Settled
                   : closed ? MoveStatus::Interrupted
                            : MoveStatus::Moving;

@@ -28,6 +28,19 @@ public:
     [[nodiscard]] Move row(const AnalysisSettings& settings, bool closed);
 
 private:
+    // The final position over the last dwell, and the lowest and highest reading there.
+    struct LastDwell
+    {
+        double median = 0;
+        double low = 0;
+        double high = 0;
+    };
+    [[nodiscard]] LastDwell lastDwell(qint64 dwell);
+    // The first reading out of the band around the start, either way.
+    [[nodiscard]] std::optional<std::size_t> departure(double from, double band) const;
+    // The reading after the last one outside the band around the final position.
+    [[nodiscard]] std::optional<std::size_t> settledFrom(double to, double band) const;
+    void measureOvershoot(Move& move, double to, double distance) const;
     // The reading just before reading i of the move: its predecessor, or the one at the mark.
     [[nodiscard]] std::optional<Sample> previous(std::size_t i) const;
     // When the readings first reached `level` going the move's way, between two readings.
