@@ -4,6 +4,7 @@
 // suite skips. In the third the drive's end is the pty's master (tests/wine/modemlines.c), so
 // closing it hangs the terminal's end up.
 
+#include "movestablemodel.h"
 #include "portchoice.h"
 #include "porterror.h"
 #include "serialport.h"
@@ -18,6 +19,7 @@
 #include <QProcess>
 #include <QSerialPort>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -313,7 +315,7 @@ INSTANTIATE_TEST_SUITE_P(
                     WinePlanCase{"fails", "{ max = 5.0 }", 1,
                                  "out 1/1  FAIL  distance 10.00 > 5.00", "1"}));
 
-TEST_F(WineLine, theTraceWindowOpensAndDrawsTheReadingsRising)
+TEST_F(WineLine, theTraceWindowDrawsTheReadingsRisingAndMeasuresTheMove)
 {
     const test::PortMapping mapping(1, m_lines.at(0).terminalEnd);
     DriveEnd drive(m_lines.at(0).driveEnd);
@@ -328,6 +330,7 @@ TEST_F(WineLine, theTraceWindowOpensAndDrawsTheReadingsRising)
     auto* window = harness.window().findChild<TraceWindow*>();
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    harness.click(harness.button("Command7"));
 
     // At a drive's pace, ten readings a second, so that they spread over the time axis.
     for (int i = 0; i < 20; ++i) {
@@ -345,6 +348,17 @@ TEST_F(WineLine, theTraceWindowOpensAndDrawsTheReadingsRising)
     ASSERT_TRUE(first && last);
     // Rows count downwards: the newest reading is drawn well above the first.
     EXPECT_LT(*line[std::size_t(*last)], *line[std::size_t(*first)] - image.height() / 3.0);
+
+    // The posmove's row: the drive left its start at once and is still climbing.
+    auto* table = window->findChild<QTableView*>(QStringLiteral("Moves"));
+    ASSERT_NE(table, nullptr);
+    const QAbstractItemModel& moves = *table->model();
+    const auto cell = [&](int column) { return moves.index(0, column).data().toString(); };
+    ASSERT_TRUE(test::waitFor([&] { return cell(MovesTableModel::Status) == "moving"; }))
+        << cell(MovesTableModel::Status).toStdString();
+    EXPECT_EQ(moves.rowCount(), 1);
+    EXPECT_EQ(cell(MovesTableModel::Command), QStringLiteral("posmove"));
+    EXPECT_FALSE(cell(MovesTableModel::DeadTime).isEmpty());
     EXPECT_TRUE(harness.reports().empty());
 }
 
