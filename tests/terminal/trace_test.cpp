@@ -288,11 +288,17 @@ TEST(TraceOnDampedDrive, posmoveAndNegmovOvershootAsTheModelSays)
     const auto cell = [&](int row, int column) {
         return moves.index(row, column).data().toString();
     };
+    const TraceModel& trace = harness.window().findChild<TerminalSession*>()->trace();
     for (const auto& [row, button] : {std::pair{0, "Command7"}, std::pair{1, "Command8"}}) {
         harness.click(harness.button(button));
+        // The live row can look settled half-way through a swing; the model has settled
+        // within 0.4 s, so a second on the row is final.
         ASSERT_TRUE(waitFor([&, row = row] {
-            return moves.rowCount() == row + 1 && cell(row, MovesTableModel::Status) == "settled";
-        })) << cell(row, MovesTableModel::Status).toStdString();
+            return moves.rowCount() == row + 1 && trace.size() > 0 &&
+                   trace.reading(trace.size() - 1).nanos >
+                       trace.marks().back().nanos + 1'000'000'000;
+        }));
+        EXPECT_EQ(cell(row, MovesTableModel::Status), QStringLiteral("settled"));
         EXPECT_NEAR(QLocale().toDouble(cell(row, MovesTableModel::Overshoot)), 16.3, 1.0) << button;
     }
 }
