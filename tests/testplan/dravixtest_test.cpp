@@ -366,7 +366,13 @@ INSTANTIATE_TEST_SUITE_P(
                     {"--rate", "200", "--damping", "0.3", "--natural-frequency", "60"},
                     1,
                     {"\nout 1/1  FAIL  overshoot 3", " % > 5.0 %  [",
-                     "\nback 1/1  FAIL  overshoot 3", "\nout: 1 runs, 0 passed\n"}}));
+                     "\nback 1/1  FAIL  overshoot 3", "\nout: 1 runs, 0 passed\n"}},
+        // Half a second in, the last dwell lies in a trough and looks settled 0.15 short.
+        ExampleCase{"ringingDriveJudgedOnWhereItEnds",
+                    {"--rate", "200", "--damping", "0.5", "--natural-frequency", "20"},
+                    1,
+                    {"\nout 1/1  FAIL  overshoot 1", " % > 5.0 %  [to 10.0",
+                     "\nback 1/1  FAIL  overshoot 1", " % > 5.0 %  [to 0.0"}}));
 
 } // namespace
 } // namespace dravix::test

@@ -167,17 +167,20 @@ void PlanRunner::sendCommand()
     m_sentAt = m_clock.now();
     m_analysis.addMark(monotonicNanos() - m_openedAt, commandName(command));
     m_move = m_analysis.size() - 1;
+    m_settledSince.reset();
     m_timeout.start(millisOf(step().timeoutSeconds));
 }
 
 void PlanRunner::takeReadings()
 {
+    std::optional<qint64> newest;
     try {
         while (!m_finished && m_port.portOpen()) {
             const auto reading = takeReading(m_port);
             if (!reading)
                 break;
             const qint64 elapsed = reading->monotonicNanos - m_openedAt;
+            newest = elapsed;
             if (m_readings && !m_readings->writeRow(m_clock.now(), elapsed, *reading)) {
                 benchFailed(QStringLiteral("cannot write to %1: %2")
                                 .arg(m_readings->name(), m_readings->errorString()));
@@ -189,8 +192,18 @@ void PlanRunner::takeReadings()
         benchFailed(error.text());
         return;
     }
-    // Judged once per burst: the move's row is worked out only when asked.
-    if (!m_finished && m_move && m_analysis.move(*m_move).status == MoveStatus::Settled)
+    // Looked at once per burst: the move's row is worked out only when asked.
+    if (m_finished || !m_move || !newest)
+        return;
+    if (m_analysis.move(*m_move).status != MoveStatus::Settled) {
+        m_settledSince.reset();
+        return;
+    }
+    // A ringing drive can look settled for one dwell half-way through a swing, with a final
+    // position off by the swing. Judged once a whole dwell after that has agreed as well.
+    if (!m_settledSince)
+        m_settledSince = newest;
+    if (*newest - *m_settledSince >= qint64(m_plan.analysis.dwellSeconds * kNanosPerSecond))
         judge(false);
 }
 
@@ -198,6 +211,8 @@ void PlanRunner::judge(bool timedOut)
 {
     m_timeout.stop();
     const Move move = m_analysis.move(*m_move);
+    // Settled in time, its second dwell not yet over: a verdict on what there is.
+    timedOut = timedOut && move.status != MoveStatus::Settled;
     m_values[m_case] = testplan::measurementsOf(move);
     m_results[m_case].measured = testplan::measurementsText(m_values[m_case]);
     if (m_moves && !m_moves->writeLine(movesCsvRow(m_sentAt, move))) {

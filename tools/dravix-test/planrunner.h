@@ -23,8 +23,8 @@ class CsvWriter;
 namespace dravix::runner {
 
 // Runs a checked plan on the drive: opens the port, sends each step's command and judges its
-// move once the move settles or its time is up, then goes on to the next; event driven,
-// on the port's arrivals and single-shot timers.
+// move once the move has stayed settled for a dwell or its time is up, then goes on to the
+// next; event driven, on the port's arrivals and single-shot timers.
 class PlanRunner final : public QObject
 {
     Q_OBJECT
@@ -78,8 +78,9 @@ private:
     qint64 m_openedAt = 0;  // monotonic
     qint64 m_caseStart = 0; // monotonic
     QDateTime m_sentAt;
-    qsizetype m_case = 0;              // index into m_results: repeat * steps + step
-    std::optional<std::size_t> m_move; // the move being judged, in m_analysis
+    qsizetype m_case = 0;                 // index into m_results: repeat * steps + step
+    std::optional<std::size_t> m_move;    // the move being judged, in m_analysis
+    std::optional<qint64> m_settledSince; // the move's first settled look, since opening
     bool m_benchFailed = false;
     bool m_finished = false;
 };
