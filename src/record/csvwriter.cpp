@@ -201,6 +201,19 @@ QString CsvWriter::name() const
     return m_file.fileName().isEmpty() ? QStringLiteral("standard output") : m_file.fileName();
 }
 
+QString CsvWriter::refusal(Opening opening) const
+{
+    switch (opening) {
+    case Opening::Exists:
+        return QStringLiteral("%1 exists; not overwriting it (--append adds to it)").arg(name());
+    case Opening::Failed:
+        return QStringLiteral("cannot open %1: %2").arg(name(), errorString());
+    case Opening::Opened:
+        break;
+    }
+    return {};
+}
+
 bool CsvWriter::writeHeader(const QByteArray& header)
 {
     return m_written || writeLine(header);

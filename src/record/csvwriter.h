@@ -29,6 +29,9 @@ public:
         return m_error.isEmpty() ? m_file.errorString() : m_error;
     }
     [[nodiscard]] QString name() const;
+    // What to tell the user when open() did not open: "run.csv exists; not overwriting it
+    // (--append adds to it)", or the name and the cause.
+    [[nodiscard]] QString refusal(Opening opening) const;
 
     // The header row, unless the output already holds rows.
     [[nodiscard]] bool writeHeader(const QByteArray& header);

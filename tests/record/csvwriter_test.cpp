@@ -1,7 +1,9 @@
 #include "conversion.h"
 #include "csvwriter.h"
 
+#include <QFile>
 #include <QLocale>
+#include <QTemporaryDir>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -123,6 +125,52 @@ INSTANTIATE_TEST_SUITE_P(Commands, CommandRow,
                                          CommandCase{"Quoted", QStringLiteral("SEND a,\"b"),
                                                      7'000'000, "0.007,\"SEND a,\"\"b\"\r\n"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// What both recorders say when a file is not opened; the cause is the system's own words.
+struct OpeningCase
+{
+    const char* name;
+    const char* path; // in a folder that holds run.csv
+    CsvWriter::Opening opening;
+    const char* said; // %1 the path; a cause follows "cannot open"
+};
+
+void PrintTo(const OpeningCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class Opening : public testing::TestWithParam<OpeningCase>
+{
+};
+
+TEST_P(Opening, saysWhyAFileWasNotOpened)
+{
+    const OpeningCase& c = GetParam();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QFile existing(folder.filePath(QStringLiteral("run.csv")));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.close();
+    const QString path = folder.filePath(QString::fromLatin1(c.path));
+    CsvWriter writer;
+    ASSERT_EQ(writer.open(path, false), c.opening);
+    const QString said = writer.refusal(c.opening);
+    const QString expected = QString::fromLatin1(c.said).arg(path);
+    EXPECT_TRUE(said.startsWith(expected)) << said.toStdString();
+    if (c.opening == CsvWriter::Opening::Failed)
+        EXPECT_GT(said.size(), expected.size()) << "no cause";
+    else
+        EXPECT_EQ(said, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, Opening,
+    testing::Values(OpeningCase{"exists", "run.csv", CsvWriter::Opening::Exists,
+                                "%1 exists; not overwriting it (--append adds to it)"},
+                    OpeningCase{"noFolder", "none/run.csv", CsvWriter::Opening::Failed,
+                                "cannot open %1: "}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace dravix::test

@@ -18,17 +18,13 @@ void say(const QString& line)
 // 0 when open; else the exit status, with the reason said.
 [[nodiscard]] int openOutput(dravix::CsvWriter& writer, const QString& path, bool append)
 {
-    switch (writer.open(path, append)) {
-    case dravix::CsvWriter::Opening::Exists:
-        say(QStringLiteral("%1 exists; not overwriting it (--append adds to it)").arg(path));
-        return 2;
-    case dravix::CsvWriter::Opening::Failed:
-        say(QStringLiteral("cannot open %1: %2").arg(writer.name(), writer.errorString()));
-        return 1;
-    case dravix::CsvWriter::Opening::Opened:
-        break;
-    }
-    return 0;
+    using Opening = dravix::CsvWriter::Opening;
+    const Opening opening = writer.open(path, append);
+    if (opening == Opening::Opened)
+        return 0;
+    say(writer.refusal(opening));
+    // A name in use is a bad option; a file that cannot be made is a failed run.
+    return opening == Opening::Exists ? 2 : 1;
 }
 
 } // namespace

@@ -34,25 +34,16 @@ void report(const QString& text)
 }
 
 // Empty and null when the file is not asked for; false when it may not or cannot be opened.
-[[nodiscard]] bool openCsv(const QString& path, bool append, std::unique_ptr<CsvWriter>& writer,
-                           int& exitCode)
+[[nodiscard]] bool openCsv(const QString& path, bool append, std::unique_ptr<CsvWriter>& writer)
 {
     if (path.isEmpty())
         return true;
     writer = std::make_unique<CsvWriter>();
-    switch (writer->open(path, append)) {
-    case CsvWriter::Opening::Exists:
-        say(QStringLiteral("%1 exists; not overwriting it (--append adds to it)").arg(path));
-        exitCode = kBadPlan;
-        return false;
-    case CsvWriter::Opening::Failed:
-        say(QStringLiteral("cannot open %1: %2").arg(path, writer->errorString()));
-        exitCode = kBadPlan;
-        return false;
-    case CsvWriter::Opening::Opened:
-        break;
-    }
-    return true;
+    const CsvWriter::Opening opening = writer->open(path, append);
+    if (opening == CsvWriter::Opening::Opened)
+        return true;
+    say(writer->refusal(opening));
+    return false;
 }
 
 // The JUnit file is made new before the run, so a name in use stops it before anything is sent.
@@ -119,12 +110,11 @@ int main(int argc, char* argv[])
         return 0;
     }
 
-    int exitCode = 0;
     std::unique_ptr<CsvWriter> readings;
     std::unique_ptr<CsvWriter> moves;
     QFile junit;
-    if (!openCsv(options.outputPath, options.append, readings, exitCode) ||
-        !openCsv(options.movesPath, options.append, moves, exitCode) ||
+    if (!openCsv(options.outputPath, options.append, readings) ||
+        !openCsv(options.movesPath, options.append, moves) ||
         !openJunit(options.junitPath, junit)) {
         for (const auto& writer : {readings.get(), moves.get()}) {
             if (writer)
@@ -157,7 +147,7 @@ int main(int argc, char* argv[])
     run.stop();
     report(QStringLiteral("summary\n") +
            testplan::summaryText(plan, run.results(), run.measurements()));
-    exitCode = run.exitCode();
+    int exitCode = run.exitCode();
     if (!writeJunit(junit, suite, run))
         exitCode = kBenchFailed;
     return exitCode;
