@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QProcess>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -342,6 +343,23 @@ TEST_P(TracePicture, savesWhatIsVisibleAtPrintResolution)
     const QByteArray bytes = file.readAll();
     if (path.endsWith(QStringLiteral(".pdf"))) {
         EXPECT_TRUE(bytes.startsWith("%PDF-"));
+        // The plot fills its A4 page down to the bottom margin, as poppler draws it.
+        QProcess render;
+        render.start(QStringLiteral("pdftoppm"),
+                     {QStringLiteral("-r"), QStringLiteral("20"), QStringLiteral("-png"),
+                      QStringLiteral("-singlefile"), path,
+                      folder.filePath(QStringLiteral("page"))});
+        ASSERT_TRUE(render.waitForFinished()) << "pdftoppm (poppler-utils) did not run";
+        QImage page;
+        ASSERT_TRUE(page.load(folder.filePath(QStringLiteral("page.png"))));
+        int lowest = -1;
+        for (int y = 0; y < page.height(); ++y) {
+            for (int x = 0; x < page.width(); ++x) {
+                if (qGray(page.pixel(x, y)) < 200)
+                    lowest = y;
+            }
+        }
+        EXPECT_GT(lowest, page.height() * 85 / 100) << "of " << page.height();
         return;
     }
     QImage image;
