@@ -15,6 +15,12 @@ enum class MoveStatus {
     NoMove,      // no reading left the band around the start
 };
 
+// As many decimals as a move's values have meaning, wherever they are written: positions to
+// the count (0.01), times to the millisecond, overshoot to a tenth of a percent.
+inline constexpr int kPositionDecimals = 2;
+inline constexpr int kTimeDecimals = 3;
+inline constexpr int kPercentDecimals = 1;
+
 // "settled", "moving", "interrupted", "no move": the files' words and the table's.
 [[nodiscard]] QString statusName(MoveStatus status);
 

@@ -150,7 +150,7 @@ QByteArray movesCsvHeader()
 
 QByteArray movesCsvRow(const QDateTime& time, const Move& move)
 {
-    // Positions to the count, times to the millisecond, whatever the locale.
+    // Always '.', whatever the locale.
     const auto number = [](double value, int decimals) {
         return QByteArray::number(value, 'f', decimals);
     };
@@ -162,10 +162,12 @@ QByteArray movesCsvRow(const QDateTime& time, const Move& move)
     appendTimes(row, time, move.markNanos);
     appendField(row, move.command.toUtf8());
     for (const QByteArray& field :
-         {number(move.from, 2), number(move.to, 2), number(move.distance, 2),
-          optional(move.deadTime, 3), optional(move.riseTime, 3),
-          optional(move.overshootPercent, 1), optional(move.settlingTime, 3),
-          number(double(move.maxGapNanos) / 1e9, 3), statusName(move.status).toUtf8()}) {
+         {number(move.from, kPositionDecimals), number(move.to, kPositionDecimals),
+          number(move.distance, kPositionDecimals), optional(move.deadTime, kTimeDecimals),
+          optional(move.riseTime, kTimeDecimals), optional(move.overshootPercent, kPercentDecimals),
+          optional(move.settlingTime, kTimeDecimals),
+          number(double(move.maxGapNanos) / 1e9, kTimeDecimals),
+          statusName(move.status).toUtf8()}) {
         row += ',';
         row += field;
     }

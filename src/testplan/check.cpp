@@ -14,7 +14,7 @@ namespace {
 // its own, like 10.0 - 0.05 coming out a hair above 9.95.
 constexpr double kSlack = 1e-9;
 
-// How each quantity is named and written, as precise as the moves CSV.
+// How each quantity is named and written.
 struct QuantityText
 {
     Quantity quantity;
@@ -25,12 +25,12 @@ struct QuantityText
 };
 
 constexpr std::array<QuantityText, kQuantities.size()> kTexts = {{
-    {Quantity::To, "to", "to", 2, ""},
-    {Quantity::Distance, "distance", "distance", 2, ""},
-    {Quantity::DeadTime, "dead_time_s", "dead time", 3, " s"},
-    {Quantity::RiseTime, "rise_time_s", "rise time", 3, " s"},
-    {Quantity::Overshoot, "overshoot_pct", "overshoot", 1, " %"},
-    {Quantity::SettlingTime, "settling_time_s", "settling time", 3, " s"},
+    {Quantity::To, "to", "to", kPositionDecimals, ""},
+    {Quantity::Distance, "distance", "distance", kPositionDecimals, ""},
+    {Quantity::DeadTime, "dead_time_s", "dead time", kTimeDecimals, " s"},
+    {Quantity::RiseTime, "rise_time_s", "rise time", kTimeDecimals, " s"},
+    {Quantity::Overshoot, "overshoot_pct", "overshoot", kPercentDecimals, " %"},
+    {Quantity::SettlingTime, "settling_time_s", "settling time", kTimeDecimals, " s"},
 }};
 
 [[nodiscard]] const QuantityText& textOf(Quantity quantity)

@@ -10,10 +10,6 @@ namespace dravix {
 namespace {
 constexpr double kNanosPerSecond = 1e9;
 constexpr double kNanosPerMilli = 1e6;
-// Positions to the count (0.01), times to the millisecond.
-constexpr int kPositionDecimals = 2;
-constexpr int kTimeDecimals = 3;
-constexpr int kPercentDecimals = 1;
 
 [[nodiscard]] QString number(const QLocale& locale, const std::optional<double>& value,
                              int decimals)
