@@ -5,6 +5,8 @@ namespace dravix {
 QString statusName(MoveStatus status)
 {
     switch (status) {
+    case MoveStatus::AtRest:
+        return QStringLiteral("at rest");
     case MoveStatus::Settled:
         return QStringLiteral("settled");
     case MoveStatus::Moving:

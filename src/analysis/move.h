@@ -9,9 +9,10 @@ namespace dravix {
 
 // What became of a move by the end of its data.
 enum class MoveStatus {
-    Settled,     // the last dwell lies inside the band around the final position
-    Moving,      // not settled when the data ends
-    Interrupted, // not settled when the next command went out
+    AtRest,      // its final position has held to within the drive's noise for two dwells
+    Settled,     // inside the settling band for a dwell, not yet at rest
+    Moving,      // neither, when the data ends
+    Interrupted, // not at rest when the next command went out; what was measured is kept
     NoMove,      // no reading left the band around the start
 };
 
@@ -21,12 +22,12 @@ inline constexpr int kPositionDecimals = 2;
 inline constexpr int kTimeDecimals = 3;
 inline constexpr int kPercentDecimals = 1;
 
-// "settled", "moving", "interrupted", "no move": the files' words and the table's.
+// "at rest", "settled", "moving", "interrupted", "no move": the files' words and the table's.
 [[nodiscard]] QString statusName(MoveStatus status);
 
 // The step response after one command, measured from the readings up to the next command.
-// Positions are the decimal list's (hundredths of a count as 0.01); times are seconds after
-// the command, except the *Nanos fields, which are trace times for drawing.
+// Positions are the decimal list's (a count is 0.01); times are seconds after the command,
+// except the *Nanos fields, which are trace times for drawing.
 struct Move
 {
     qint64 markNanos = 0;
@@ -35,18 +36,20 @@ struct Move
     double from = 0;
     double to = 0;
     double distance = 0;
-    double band = 0; // half-width of the band around `to`
+    double band = 0;  // half-width of the settling band around `to` (and `from`)
+    double noise = 0; // the spread of the readings at rest before the command
+    // Commanded before the previous move came to rest: `from` and the times measured from it
+    // were taken while the drive was moving.
+    bool overlap = false;
     std::optional<double> deadTime;
     std::optional<double> riseTime;
     std::optional<double> overshootPercent;
     std::optional<double> settlingTime;
-    std::optional<double> peakPosition; // the furthest point past `to`, when it overshot
-    std::optional<qint64> peakNanos;
     std::optional<qint64> level10Nanos;
     std::optional<qint64> level90Nanos;
     std::optional<qint64> settledNanos;
     qint64 lastNanos = 0; // the move's last reading, or its mark while it has none
-    // The largest gap between two readings: the times are good to about this.
+    // The largest gap between two readings: the times are good to a fraction of this.
     qint64 maxGapNanos = 0;
     MoveStatus status = MoveStatus::NoMove;
 };

@@ -1,6 +1,16 @@
 #include "moveanalysis.h"
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 namespace dravix {
+namespace {
+
+constexpr double kNanosPerSecond = 1e9;
+constexpr std::size_t kFewestRestReadings = 5;
+
+} // namespace
 
 MoveAnalysis::MoveAnalysis(AnalysisSettings settings) : m_settings(settings) {}
 
@@ -9,7 +19,8 @@ void MoveAnalysis::clear()
     m_closed.clear();
     m_open.reset();
     m_openRow.reset();
-    m_last.reset();
+    m_recent.clear();
+    m_noise = 0;
 }
 
 void MoveAnalysis::setSettings(const AnalysisSettings& settings)
@@ -20,18 +31,42 @@ void MoveAnalysis::setSettings(const AnalysisSettings& settings)
 
 void MoveAnalysis::addReading(qint64 nanos, std::int32_t counts)
 {
-    m_last = MoveTracker::Sample{nanos, counts};
+    const MoveTracker::Sample sample{nanos, counts};
+    m_recent.push_back(sample);
+    const auto dwell = qint64(std::llround(m_settings.dwellSeconds * kNanosPerSecond));
+    while (m_recent.size() > kFewestRestReadings && m_recent.front().nanos < nanos - dwell)
+        m_recent.pop_front();
     if (m_open) {
-        m_open->add(*m_last);
+        m_open->add(sample);
         m_openRow.reset();
     }
 }
 
 void MoveAnalysis::addMark(qint64 nanos, const QString& command)
 {
-    if (m_open)
+    MoveTracker::Start start;
+    if (m_open) {
         m_closed.push_back(m_open->row(m_settings, true));
-    m_open.emplace(nanos, command, m_last);
+        const MoveStatus before = m_closed.back().status;
+        start.overlap = before != MoveStatus::AtRest && before != MoveStatus::NoMove;
+    }
+    if (!m_recent.empty()) {
+        std::vector<std::int32_t> counts;
+        for (const MoveTracker::Sample& s : m_recent)
+            counts.push_back(s.counts);
+        const auto [low, high] = std::minmax_element(counts.begin(), counts.end());
+        if (start.overlap) {
+            // Still moving: where it was when the command went out, and the noise it had at rest.
+            start.counts = m_recent.back().counts;
+        } else {
+            m_noise = double(*high - *low);
+            const auto middle = counts.begin() + qsizetype(counts.size() - 1) / 2;
+            std::nth_element(counts.begin(), middle, counts.end());
+            start.counts = *middle;
+        }
+    }
+    start.noise = m_noise;
+    m_open.emplace(nanos, command, start);
     m_openRow.reset();
 }
 

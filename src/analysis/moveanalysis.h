@@ -7,14 +7,15 @@
 #include <QString>
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <vector>
 
 namespace dravix {
 
 // Every command's move, measured live from the readings as they come: each command opens a
-// move that lasts until the next one or the end of the data. Readings and commands are given
-// in time order.
+// move that lasts until the next one or the end of the data, starting from where the drive
+// rested before it. Readings and commands are given in time order.
 class MoveAnalysis final
 {
 public:
@@ -38,11 +39,14 @@ public:
 private:
     AnalysisSettings m_settings;
     std::vector<Move> m_closed;
+    std::optional<MoveTracker> m_open;
     // Mutable: the open move's row is worked out only when asked, so a burst of readings
     // costs one working-out, not one each.
-    mutable std::optional<MoveTracker> m_open;
     mutable std::optional<Move> m_openRow;
-    std::optional<MoveTracker::Sample> m_last;
+    // The readings of the last dwell (at least a few): where the drive rests before a command,
+    // and how much it wanders there.
+    std::deque<MoveTracker::Sample> m_recent;
+    double m_noise = 0; // counts, as last measured at rest
 };
 
 } // namespace dravix

@@ -15,43 +15,52 @@ namespace dravix {
 class MoveTracker final
 {
 public:
-    // A move from the command sent at `markNanos`; `before` is the last reading at or before it.
     struct Sample
     {
         qint64 nanos = 0;
         std::int32_t counts = 0;
     };
-    MoveTracker(qint64 markNanos, QString command, std::optional<Sample> before);
+    // Where the drive was when the command went out, as the readings before it tell.
+    struct Start
+    {
+        std::optional<double> counts; // none: no reading yet, the move starts at its first
+        double noise = 0;             // the spread of the readings at rest, in counts
+        bool overlap = false;         // the previous move had not come to rest
+    };
+    MoveTracker(qint64 markNanos, QString command, Start start);
 
     void add(Sample sample);
     // The row as the readings so far give it; `closed` when the next command has gone out.
-    [[nodiscard]] Move row(const AnalysisSettings& settings, bool closed);
+    [[nodiscard]] Move row(const AnalysisSettings& settings, bool closed) const;
 
 private:
-    // The final position over the last dwell, and the lowest and highest reading there.
+    // The final position over the last dwell (at least a few readings), and its extremes.
     struct LastDwell
     {
         double median = 0;
         double low = 0;
         double high = 0;
     };
-    [[nodiscard]] LastDwell lastDwell(qint64 dwell);
+    [[nodiscard]] LastDwell lastDwell(qint64 dwell) const;
     // The first reading out of the band around the start, either way.
     [[nodiscard]] std::optional<std::size_t> departure(double from, double band) const;
-    // The reading after the last one outside the band around the final position.
-    [[nodiscard]] std::optional<std::size_t> settledFrom(double to, double band) const;
-    void measureOvershoot(Move& move, double to, double distance) const;
-    // The reading just before reading i of the move: its predecessor, or the one at the mark.
-    [[nodiscard]] std::optional<Sample> previous(std::size_t i) const;
-    // When the readings first reached `level` going the move's way, between two readings.
-    [[nodiscard]] std::optional<qint64> crossing(double level, bool upwards) const;
+    // The first reading of the last run that stays inside the band around `to`; the size when
+    // the newest reading is outside it.
+    [[nodiscard]] std::size_t insideFrom(double to, double band) const;
+    // When the readings crossed `level` between reading i and the one before it, or the
+    // command when i is the first: nothing moved before the command. `smooth`: the curve has
+    // no kink there, so the reading after i may shape the interpolation.
+    [[nodiscard]] qint64 interpolated(std::size_t i, double level, double from, bool smooth) const;
+    // When the readings first reached `level` going the move's way.
+    [[nodiscard]] std::optional<qint64> crossing(double level, bool upwards, double from) const;
     // The last reading above `level` (or below it), or none.
     [[nodiscard]] std::optional<std::size_t> lastAbove(double level) const;
     [[nodiscard]] std::optional<std::size_t> lastBelow(double level) const;
+    void measureOvershoot(Move& move, double to, double distance) const;
 
     qint64 m_mark;
     QString m_command;
-    std::optional<Sample> m_before;
+    Start m_start;
     std::vector<Sample> m_samples;
     // Readings higher (lower) than every earlier one of the move: the first reading past a
     // level is always among them.
@@ -61,9 +70,8 @@ private:
     // among them.
     std::vector<std::size_t> m_lastHighs;
     std::vector<std::size_t> m_lastLows;
-    std::size_t m_dwellStart = 0;
     qint64 m_maxGap = 0;
-    std::vector<std::int32_t> m_scratch;
+    mutable std::vector<std::int32_t> m_scratch;
 };
 
 } // namespace dravix
