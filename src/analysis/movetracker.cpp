@@ -12,6 +12,7 @@ constexpr double kNanosPerSecond = 1e9;
 // A slow drive puts two or three readings in a dwell, and those can agree by chance half-way
 // through a swing: a dwell reaches back to hold at least this many.
 constexpr std::size_t kFewestDwellReadings = 5;
+constexpr double kHalfCount = 0.5;
 
 [[nodiscard]] double seconds(qint64 nanos)
 {
@@ -119,12 +120,14 @@ std::optional<std::size_t> MoveTracker::lastBelow(double level) const
 MoveTracker::LastDwell MoveTracker::lastDwell(qint64 dwell) const
 {
     const qint64 last = m_samples.back().nanos;
-    const auto first = std::partition_point(m_samples.begin(), m_samples.end(),
-                                            [&](const Sample& s) { return s.nanos < last - dwell; });
+    const auto first =
+        std::partition_point(m_samples.begin(), m_samples.end(),
+                             [&](const Sample& s) { return s.nanos < last - dwell; });
     const std::size_t fewest =
         m_samples.size() > kFewestDwellReadings ? m_samples.size() - kFewestDwellReadings : 0;
     m_scratch.clear();
-    for (auto k = std::min(std::size_t(first - m_samples.begin()), fewest); k < m_samples.size(); ++k)
+    for (auto k = std::min(std::size_t(first - m_samples.begin()), fewest); k < m_samples.size();
+         ++k)
         m_scratch.push_back(m_samples[k].counts);
     // The lower middle one of an even count, so the final position is always a reading.
     const auto middle = m_scratch.begin() + qsizetype(m_scratch.size() - 1) / 2;
@@ -207,17 +210,19 @@ Move MoveTracker::row(const AnalysisSettings& settings, bool closed) const
     if (const std::size_t inside = insideFrom(to, band); inside < m_samples.size()) {
         // Entered where the last reading outside crossed the band's edge.
         const double outside = inside > 0 ? m_samples[inside - 1].counts : from;
-        move.settledNanos = std::abs(outside - to) > band
-                                ? interpolated(inside, outside > to ? to + band : to - band, from, true)
-                                : m_samples[inside].nanos;
+        move.settledNanos =
+            std::abs(outside - to) > band
+                ? interpolated(inside, outside > to ? to + band : to - band, from, true)
+                : m_samples[inside].nanos;
         move.settlingTime = seconds(*move.settledNanos - m_mark);
     }
     const qint64 last = m_samples.back().nanos;
     const bool settled =
         final.low >= to - band && final.high <= to + band && last - m_mark >= dwell;
-    // At rest: every reading of two dwells within the noise of the final position, so a swing
-    // slower than a dwell has died out before its final position is believed.
-    const std::size_t resting = insideFrom(to, floor);
+    // At rest: every reading of two dwells within the noise of the final position (a drive
+    // with none holds it to the count), so a swing slower than a dwell has died out before
+    // its final position is believed.
+    const std::size_t resting = insideFrom(to, std::max(m_start.noise, kHalfCount));
     const bool atRest = resting < m_samples.size() &&
                         m_samples.size() - resting >= 2 * kFewestDwellReadings &&
                         m_samples[resting].nanos <= last - 2 * dwell;

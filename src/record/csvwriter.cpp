@@ -2,6 +2,7 @@
 
 #include "conversion.h"
 #include "move.h"
+#include "quantity.h"
 #include "reading.h"
 
 #include <algorithm>
@@ -144,30 +145,28 @@ QByteArray commandsCsvRow(const QDateTime& time, qint64 elapsedNanos, const QStr
 
 QByteArray movesCsvHeader()
 {
-    return QByteArrayLiteral("time,elapsed_s,command,from,to,distance,dead_time_s,rise_time_s,"
-                             "overshoot_pct,settling_time_s,max_gap_s,status\r\n");
+    QByteArray header = "time,elapsed_s,command,from";
+    for (const QuantityText& quantity : kQuantities)
+        header += QByteArray(",") + quantity.key;
+    return header + ",max_gap_s,status,overlap\r\n";
 }
 
 QByteArray movesCsvRow(const QDateTime& time, const Move& move)
 {
-    // Always '.', whatever the locale.
-    const auto number = [](double value, int decimals) {
-        return QByteArray::number(value, 'f', decimals);
-    };
-    const auto optional = [&](const std::optional<double>& value, int decimals) {
-        return value ? number(*value, decimals) : QByteArray();
-    };
     QByteArray row;
     row.reserve(2 * kRowReserve);
     appendTimes(row, time, move.markNanos);
     appendField(row, move.command.toUtf8());
+    // Always '.', whatever the locale.
+    row += ',' + QByteArray::number(move.from, 'f', kPositionDecimals);
+    for (const QuantityText& quantity : kQuantities) {
+        row += ',';
+        if (const auto value = valueOf(move, quantity.quantity))
+            row += QByteArray::number(*value, 'f', quantity.decimals);
+    }
     for (const QByteArray& field :
-         {number(move.from, kPositionDecimals), number(move.to, kPositionDecimals),
-          number(move.distance, kPositionDecimals), optional(move.deadTime, kTimeDecimals),
-          optional(move.riseTime, kTimeDecimals), optional(move.overshootPercent, kPercentDecimals),
-          optional(move.settlingTime, kTimeDecimals),
-          number(double(move.maxGapNanos) / 1e9, kTimeDecimals),
-          statusName(move.status).toUtf8()}) {
+         {QByteArray::number(double(move.maxGapNanos) / 1e9, 'f', kTimeDecimals),
+          statusName(move.status).toUtf8(), QByteArray(move.overlap ? "yes" : "no")}) {
         row += ',';
         row += field;
     }
@@ -175,7 +174,7 @@ QByteArray movesCsvRow(const QDateTime& time, const Move& move)
     return row;
 }
 
-CsvWriter::Opening CsvWriter::open(const QString& path, bool append)
+CsvWriter::Opening CsvWriter::open(const QString& path, Mode mode)
 {
     if (path.isEmpty()) {
         // The descriptor, not the FILE: stdio would hold rows in its own buffer.
@@ -184,16 +183,18 @@ CsvWriter::Opening CsvWriter::open(const QString& path, bool append)
         return Opening::Opened;
     }
     m_file.setFileName(path);
-    const QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Unbuffered |
-                                     (append ? QIODevice::Append : QIODevice::NewOnly);
-    if (m_file.open(mode)) {
+    const bool append = mode == Mode::Append;
+    const QIODeviceBase::OpenModeFlag how = append                 ? QIODevice::Append
+                                            : mode == Mode::Create ? QIODevice::NewOnly
+                                                                   : QIODevice::Truncate;
+    if (m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered | how)) {
         m_created = !append;
         m_size = m_file.size();
         m_written = append && m_size > 0;
         return Opening::Opened;
     }
     // Only the refused creation says why it failed; the file then exists.
-    if (!append && m_file.exists())
+    if (mode == Mode::Create && m_file.exists())
         return Opening::Exists;
     return Opening::Failed;
 }

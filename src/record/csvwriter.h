@@ -13,16 +13,19 @@ namespace dravix {
 struct Move;
 struct Reading;
 
-// The CSV rows of a recording (its readings or its moves), on standard output or in a file
-// that is never overwritten; every row reaches the system in one write as soon as it is made.
+// The CSV rows of a recording (its readings or its moves), on standard output or in a file;
+// every row reaches the system in one write as soon as it is made.
 class CsvWriter final
 {
 public:
     enum class Opening { Opened, Exists, Failed };
+    // Create: the file must not exist yet (a recording is data); the check and the creation
+    // are one step, so no file appearing meanwhile is overwritten. Replace: a report's file,
+    // made new on every run.
+    enum class Mode { Create, Append, Replace };
 
-    // An empty path is standard output. Without `append` the file must not exist yet: the
-    // check and the creation are one step, so no file appearing meanwhile is overwritten.
-    [[nodiscard]] Opening open(const QString& path, bool append);
+    // An empty path is standard output.
+    [[nodiscard]] Opening open(const QString& path, Mode mode);
     // Why the last write or the opening failed: "No space left on device".
     [[nodiscard]] QString errorString() const
     {

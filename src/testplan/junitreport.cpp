@@ -68,7 +68,9 @@ QByteArray junitXml(const QString& suite, const QList<CaseResult>& cases, const 
     xml.writeAttribute(QStringLiteral("errors"), count(CaseResult::Outcome::Error));
     xml.writeAttribute(QStringLiteral("skipped"), count(CaseResult::Outcome::NotRun));
     xml.writeAttribute(QStringLiteral("time"), seconds(total));
-    xml.writeAttribute(QStringLiteral("timestamp"), started.toString(Qt::ISODate));
+    // UTC in the Ant schema's zone-less form, so the run stands where the CI server stands.
+    xml.writeAttribute(QStringLiteral("timestamp"),
+                       started.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")));
     for (const CaseResult& result : cases)
         writeCase(xml, suite, result);
     xml.writeEndElement();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analysissettings.h"
+#include "quantity.h"
 
 #include <QList>
 #include <QString>
@@ -8,9 +9,6 @@
 #include <optional>
 
 namespace dravix::testplan {
-
-// The moves-table values a step may check, by their names in a plan and in the moves CSV.
-enum class Quantity { To, Distance, DeadTime, RiseTime, Overshoot, SettlingTime };
 
 // A bound on one value: { value, tolerance } or { min, max } (either end may be open).
 struct Check
@@ -43,9 +41,13 @@ struct Step
     double waitSeconds = 0;    // wait steps
     double timeoutSeconds = 0; // command steps: the move must settle within this
     double delaySeconds = 0;   // command steps: a pause before the command goes out
+    // False for a command that moves nothing (a setup, a query): sent, never judged.
+    bool judged = true;
     QList<Check> checks;
 
     [[nodiscard]] bool isWait() const { return command.kind == StepCommand::Kind::None; }
+    // A step with a verdict: a command whose move is judged. The rest are no test cases.
+    [[nodiscard]] bool isCase() const { return !isWait() && judged; }
     friend bool operator==(const Step&, const Step&) = default;
 };
 

@@ -199,7 +199,7 @@ void refuseUnknown(const toml::table& table, std::initializer_list<std::string_v
 [[nodiscard]] Step stepOf(const toml::table& table, int index)
 {
     const QString where = QStringLiteral("[[step]] %1").arg(index);
-    refuseUnknown(table, {"name", "send", "wait_s", "timeout_s", "delay_s"}, where);
+    refuseUnknown(table, {"name", "send", "judge", "wait_s", "timeout_s", "delay_s"}, where);
     Step step;
     step.name = QStringLiteral("step %1").arg(index);
     const auto at = [&](std::string_view key) { return table.get(key); };
@@ -227,13 +227,28 @@ void refuseUnknown(const toml::table& table, std::initializer_list<std::string_v
         return step;
     }
     step.command = commandOf(*send, named("send", where));
+    if (const auto* delay = at("delay_s"))
+        step.delaySeconds = atLeast(*delay, named("delay_s", where), 0, false);
+    if (const auto* judge = at("judge")) {
+        if (!judge->is_boolean())
+            refuse(judge->source(), QStringLiteral("%1 must be true or false, not %2")
+                                        .arg(named("judge", where), typeName(*judge)));
+        step.judged = judge->value<bool>().value_or(true);
+    }
+    if (!step.judged) {
+        // A setup or a query: sent and recorded, nothing to wait for or check.
+        for (const auto& [key, node] : table) {
+            if (key.str() == "timeout_s" || quantityOfKey(qs(key.str())))
+                refuse(key.source(), QStringLiteral("%1 is not judged, so it takes no %2")
+                                         .arg(where, qs(key.str())));
+        }
+        return step;
+    }
     const auto* timeout = at("timeout_s");
     if (!timeout)
         refuse(table.source(),
                QStringLiteral("%1 sends a command, so it needs timeout_s").arg(where));
     step.timeoutSeconds = atLeast(*timeout, named("timeout_s", where), 0, true);
-    if (const auto* delay = at("delay_s"))
-        step.delaySeconds = atLeast(*delay, named("delay_s", where), 0, false);
     // In the plan's order, so a report lists them as written; a table keeps its keys sorted.
     std::vector<std::pair<toml::source_position, Check>> checks;
     for (const auto& [key, node] : table) {
@@ -310,8 +325,21 @@ void takeAnalysis(const toml::node& node, Plan& plan)
         refuse(steps->source(),
                QStringLiteral("step must be written [[step]], not %1").arg(typeName(*steps)));
     int index = 0;
-    for (const toml::node& step : *steps->as_array())
-        plan.steps.append(stepOf(*step.as_table(), ++index));
+    for (const toml::node& node : *steps->as_array()) {
+        const Step step = stepOf(*node.as_table(), ++index);
+        // A report names its cases by step: two of one name could not be told apart.
+        for (qsizetype k = 0; k < plan.steps.size(); ++k) {
+            if (plan.steps.at(k).name == step.name) {
+                const toml::node* name = node.as_table()->get("name");
+                refuse(name ? name->source() : node.source(),
+                       QStringLiteral("[[step]] %1 is named '%2' like [[step]] %3")
+                           .arg(index)
+                           .arg(step.name)
+                           .arg(k + 1));
+            }
+        }
+        plan.steps.append(step);
+    }
     return plan;
 }
 

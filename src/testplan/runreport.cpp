@@ -67,14 +67,15 @@ QString summaryText(const Plan& plan, const QList<CaseResult>& results,
                     const QList<Measurements>& values)
 {
     QStringList lines;
-    for (qsizetype s = 0; s < plan.steps.size(); ++s) {
-        const Step& step = plan.steps.at(s);
+    for (const Step& step : plan.steps) {
+        if (!step.isCase())
+            continue;
         int runs = 0;
         int passes = 0;
         std::array<QList<double>, kQuantities.size()> columns;
-        for (qsizetype i = s; i < results.size(); i += plan.steps.size()) {
+        for (qsizetype i = 0; i < results.size(); ++i) {
             const CaseResult& result = results.at(i);
-            if (result.outcome == CaseResult::Outcome::NotRun)
+            if (result.step != step.name || result.outcome == CaseResult::Outcome::NotRun)
                 continue;
             ++runs;
             passes += result.outcome == CaseResult::Outcome::Passed ? 1 : 0;
@@ -84,10 +85,8 @@ QString summaryText(const Plan& plan, const QList<CaseResult>& results,
             }
         }
         lines.append(QStringLiteral("%1: %2 runs, %3 passed").arg(step.name).arg(runs).arg(passes));
-        if (step.isWait())
-            continue;
         for (std::size_t q = 0; q < kQuantities.size(); ++q) {
-            const Quantity quantity = kQuantities.at(q);
+            const Quantity quantity = kQuantities.at(q).quantity;
             const auto spread = spreadOf(columns.at(q));
             if (!spread)
                 continue;
@@ -103,11 +102,12 @@ QString summaryText(const Plan& plan, const QList<CaseResult>& results,
 QString dryRunText(const Plan& plan, const QString& portName)
 {
     QStringList lines;
-    lines.append(QStringLiteral("dry run: nothing is sent. On %1, %2 time(s) %3 step(s); each "
-                                "time is the latest the step starts, after the port opens:")
-                     .arg(portName)
-                     .arg(plan.repeat)
-                     .arg(plan.steps.size()));
+    lines.append(
+        QStringLiteral("dry run: nothing is sent. On %1, %2 time(s) %3 step(s); each "
+                       "time is the latest the step starts, once the drive has been heard:")
+            .arg(portName)
+            .arg(plan.repeat)
+            .arg(plan.steps.size()));
     double at = 0;
     for (int r = 1; r <= plan.repeat; ++r) {
         for (const Step& step : plan.steps) {
@@ -123,11 +123,15 @@ QString dryRunText(const Plan& plan, const QString& portName)
                 continue;
             }
             at += step.delaySeconds;
-            lines.append(QStringLiteral("%1  %2 %3/%4  sends %5, then waits up to %6 to settle")
+            const QString after =
+                step.judged ? QStringLiteral(", then waits up to %1 for it to come to rest")
+                                  .arg(secondsText(step.timeoutSeconds))
+                            : QStringLiteral(" (not judged)");
+            lines.append(QStringLiteral("%1  %2 %3/%4  sends %5%6")
                              .arg(secondsText(at).rightJustified(12), step.name)
                              .arg(r)
                              .arg(plan.repeat)
-                             .arg(wireText(step.command), secondsText(step.timeoutSeconds)));
+                             .arg(wireText(step.command), after));
             at += step.timeoutSeconds;
         }
     }

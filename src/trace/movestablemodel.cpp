@@ -1,5 +1,6 @@
 #include "movestablemodel.h"
 
+#include "quantity.h"
 #include "tracemodel.h"
 
 #include <algorithm>
@@ -90,6 +91,10 @@ qint64 MovesTableModel::largestGapNanos() const
 
 QString MovesTableModel::cellText(const Move& move, int column, const QLocale& locale)
 {
+    if (column >= To && column < To + int(kQuantities.size())) {
+        const QuantityText& quantity = kQuantities.at(std::size_t(column - To));
+        return number(locale, valueOf(move, quantity.quantity), quantity.decimals);
+    }
     switch (column) {
     case Time:
         return locale.toString(double(move.markNanos) / kNanosPerSecond, 'f', kTimeDecimals);
@@ -97,20 +102,10 @@ QString MovesTableModel::cellText(const Move& move, int column, const QLocale& l
         return move.command;
     case From:
         return number(locale, move.from, kPositionDecimals);
-    case To:
-        return number(locale, move.to, kPositionDecimals);
-    case Distance:
-        return number(locale, move.distance, kPositionDecimals);
-    case DeadTime:
-        return number(locale, move.deadTime, kTimeDecimals);
-    case RiseTime:
-        return number(locale, move.riseTime, kTimeDecimals);
-    case Overshoot:
-        return number(locale, move.overshootPercent, kPercentDecimals);
-    case SettlingTime:
-        return number(locale, move.settlingTime, kTimeDecimals);
     case Status:
-        return statusName(move.status);
+        // An overlap's start was taken while the drive moved: its row says so.
+        return move.overlap ? statusName(move.status) + QStringLiteral(", overlap")
+                            : statusName(move.status);
     default:
         return {};
     }
@@ -118,6 +113,8 @@ QString MovesTableModel::cellText(const Move& move, int column, const QLocale& l
 
 QString MovesTableModel::columnTitle(int column)
 {
+    if (column >= To && column < To + int(kQuantities.size()))
+        return quantityTitle(kQuantities.at(std::size_t(column - To)).quantity);
     switch (column) {
     case Time:
         return QStringLiteral("Time (s)");
@@ -125,18 +122,6 @@ QString MovesTableModel::columnTitle(int column)
         return QStringLiteral("Command");
     case From:
         return QStringLiteral("From");
-    case To:
-        return QStringLiteral("To");
-    case Distance:
-        return QStringLiteral("Distance");
-    case DeadTime:
-        return QStringLiteral("Dead time (s)");
-    case RiseTime:
-        return QStringLiteral("Rise time (s)");
-    case Overshoot:
-        return QStringLiteral("Overshoot (%)");
-    case SettlingTime:
-        return QStringLiteral("Settling time (s)");
     case Status:
         return QStringLiteral("Status");
     default:

@@ -19,6 +19,7 @@ class MovesTableModel final : public QAbstractTableModel
     Q_OBJECT
 
 public:
+    // To up to SettlingTime are the move quantities, in their table's order.
     enum Column {
         Time,
         Command,

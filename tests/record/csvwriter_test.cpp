@@ -154,7 +154,7 @@ TEST_P(Opening, saysWhyAFileWasNotOpened)
     existing.close();
     const QString path = folder.filePath(QString::fromLatin1(c.path));
     CsvWriter writer;
-    ASSERT_EQ(writer.open(path, false), c.opening);
+    ASSERT_EQ(writer.open(path, CsvWriter::Mode::Create), c.opening);
     const QString said = writer.refusal(c.opening);
     const QString expected = QString::fromLatin1(c.said).arg(path);
     EXPECT_TRUE(said.startsWith(expected)) << said.toStdString();
@@ -194,7 +194,7 @@ TEST(FullDisk, namesTheCauseAndEndsOnAWholeRow)
         GTEST_SKIP() << "needs root and a tmpfs mount";
     const QString path = QString::fromStdString((disk.path() / "rows.csv").string());
     CsvWriter writer;
-    ASSERT_EQ(writer.open(path, false), CsvWriter::Opening::Opened);
+    ASSERT_EQ(writer.open(path, CsvWriter::Mode::Create), CsvWriter::Opening::Opened);
     ASSERT_TRUE(writer.writeHeader(csvHeader()));
     // Rows of a length that does not divide a page, so the last one is torn on the way.
     const QByteArray row =

@@ -60,7 +60,20 @@ INSTANTIATE_TEST_SUITE_P(
                     {Quantity::DeadTime, kNone, 0.1, kNone, kNone},
                     kNone,
                     "dead time not measured"},
-        VerdictCase{"riseTimeInside", {Quantity::RiseTime, 0.1, 0.2, kNone, kNone}, 0.15, ""}));
+        VerdictCase{"riseTimeInside", {Quantity::RiseTime, 0.1, 0.2, kNone, kNone}, 0.15, ""},
+        // The digits that decide: the table's one decimal would read "5.0 % > 5.0 %".
+        VerdictCase{"overshootJustAbove",
+                    {Quantity::Overshoot, kNone, 5.0, kNone, kNone},
+                    5.04,
+                    "overshoot 5.04 % > 5.0 %"},
+        VerdictCase{"boundFinerThanACount",
+                    {Quantity::Distance, 10.01 - 0.005, 10.01 + 0.005, 10.01, 0.005},
+                    10.0,
+                    "distance 10.000 < 10.005 (10.01 ± 0.005)"},
+        VerdictCase{"timeBoundAsGiven",
+                    {Quantity::DeadTime, kNone, 0.0125, kNone, kNone},
+                    0.01251,
+                    "dead time 0.01251 s > 0.0125 s"}));
 
 TEST(Measurements, readTheMovesTableValuesInOrder)
 {
@@ -74,10 +87,6 @@ TEST(Measurements, readTheMovesTableValuesInOrder)
     EXPECT_EQ(measurementsText(values).toStdString(),
               "to 10.00, distance 9.50, dead time 0.010 s, rise time -, overshoot 3.2 %, settling "
               "time -");
-    // A move that never left the band has no place or distance to check.
-    move.status = MoveStatus::NoMove;
-    EXPECT_FALSE(measured(move, Quantity::To));
-    EXPECT_FALSE(measured(move, Quantity::Distance));
 }
 
 TEST(Spread, takesNearestRankPercentiles)

@@ -58,7 +58,7 @@ struct RunCase
     const char* name;
     std::string outStep;                // the first step's timeout and checks
     int exitCode;                       //
-    std::vector<std::string> fragments; // in the out step's report line
+    std::vector<std::string> fragments; // in the report
     std::string junit;                  // as junitparser reads the report
 };
 
@@ -84,11 +84,10 @@ TEST_P(Run, judgesEachMoveAndReportsIt)
                                       (dir.path() / "moves.csv").string()});
     ASSERT_EQ(run.waitExit(), c.exitCode) << run.stdoutText() << run.stderrText();
     const std::string& out = run.stdoutText();
-    const std::string outLine = out.substr(0, out.find('\n'));
     for (const std::string& fragment : c.fragments)
-        EXPECT_NE(outLine.find(fragment), std::string::npos) << outLine << "\nlacks " << fragment;
+        EXPECT_NE(out.find(fragment), std::string::npos) << out << "\nlacks " << fragment;
     // The next step ran whatever became of the first.
-    EXPECT_NE(out.find("\nback 1/1  PASS  ["), std::string::npos) << out;
+    EXPECT_NE(out.find("\nback 1/1  "), std::string::npos) << out;
     EXPECT_NE(out.find("\nout: 1 runs, "), std::string::npos) << out;
     EXPECT_EQ(junitSeenByCi(dir.path() / "report.xml"), c.junit);
     // One moves row per command, after the header.
@@ -96,6 +95,8 @@ TEST_P(Run, judgesEachMoveAndReportsIt)
     EXPECT_EQ(std::count(moves.begin(), moves.end(), '\n'), 3) << moves;
 }
 
+// What only a real run shows: every check on a real move, and a move that does not come to
+// rest in time; the check table covers each check's verdict.
 INSTANTIATE_TEST_SUITE_P(
     Plans, Run,
     testing::Values(RunCase{"passes",
@@ -107,55 +108,124 @@ INSTANTIATE_TEST_SUITE_P(
                             {"out 1/1  PASS  [to 10.00, distance 10.00, dead time 0.0",
                              ", overshoot 0.0 %"},
                             "2 0 0 0\nout #1 passed\nback #1 passed\n"},
-                    RunCase{"failsOnTo",
-                            "timeout_s = 5.0\nto = { max = 5.0 }",
-                            1,
-                            {"out 1/1  FAIL  to 10.00 > 5.00  ["},
-                            "2 1 0 0\nout #1 Failure\nback #1 passed\n"},
-                    RunCase{"failsOnDistance",
-                            "timeout_s = 5.0\ndistance = { value = 5.0, tolerance = 0.1 }",
-                            1,
-                            {"out 1/1  FAIL  distance 10.00 > 5.10 (5.00 ± 0.10)  ["},
-                            "2 1 0 0\nout #1 Failure\nback #1 passed\n"},
-                    RunCase{"failsOnDeadTime",
-                            "timeout_s = 5.0\ndead_time_s = { min = 0.5 }",
-                            1,
-                            {"out 1/1  FAIL  dead time 0.0", " s < 0.500 s  ["},
-                            "2 1 0 0\nout #1 Failure\nback #1 passed\n"},
-                    RunCase{"failsOnRiseTime",
-                            "timeout_s = 5.0\nrise_time_s = { max = 0.05 }",
-                            1,
-                            {"out 1/1  FAIL  rise time 0.1", " s > 0.050 s  ["},
-                            "2 1 0 0\nout #1 Failure\nback #1 passed\n"},
-                    RunCase{"failsOnOvershoot",
-                            "timeout_s = 5.0\novershoot_pct = { min = 1.0 }",
-                            1,
-                            {"out 1/1  FAIL  overshoot 0.0 % < 1.0 %  ["},
-                            "2 1 0 0\nout #1 Failure\nback #1 passed\n"},
-                    RunCase{"failsOnSettlingTime",
-                            "timeout_s = 5.0\nsettling_time_s = { max = 0.1 }",
-                            1,
-                            {"out 1/1  FAIL  settling time 0.", " s > 0.100 s  ["},
-                            "2 1 0 0\nout #1 Failure\nback #1 passed\n"},
                     RunCase{"failsOnTimeout",
-                            "timeout_s = 0.1\ndistance = { min = 9.0 }",
+                            "timeout_s = 0.05\ndistance = { min = 9.0 }",
                             1,
-                            {"out 1/1  FAIL  did not settle within 0.1 s"},
-                            "2 1 0 0\nout #1 Failure\nback #1 passed\n"}));
+                            // The next command goes out while the drive still moves.
+                            {"out 1/1  FAIL  did not come to rest within 0.05 s  [to ",
+                             "\nback 1/1  FAIL  distance taken while moving: commanded before "
+                             "the previous move came to rest  [",
+                             "; overlap]\n"},
+                            "2 2 0 0\nout #1 Failure\nback #1 Failure\n"}));
 
-TEST(RunWithoutMove, failsAsNoMoveWhenTheDriveIgnoresTheCommand)
+// A step that moves nothing: judged, it fails as no move; not judged, it is sent and no case.
+TEST(RunWithoutMove, isNoMoveWhenJudgedAndNoCaseWhenNot)
 {
     SimProcess sim(DRAVIX_SIM_PATH, kQuickDrive);
     const std::string device = sim.firstLine();
     TempDir dir;
-    writeFile(dir.path() / "plan.toml", "port = \"" + device +
-                                            "\"\n[[step]]\nname = \"poke\"\nsend = \"HELLO\"\n"
-                                            "timeout_s = 0.3\n");
-    SimProcess run(DRAVIX_TEST_PATH, {"--plan", (dir.path() / "plan.toml").string()});
-    ASSERT_EQ(run.waitExit(), 1) << run.stderrText();
-    EXPECT_EQ(run.stdoutText().substr(0, run.stdoutText().find('\n')),
-              "poke 1/1  FAIL  no move within 0.3 s  [to -, distance -, dead time -, rise time -, "
-              "overshoot -, settling time -]");
+    const std::string poke =
+        "port = \"" + device + "\"\n[[step]]\nname = \"poke\"\nsend = \"HELLO\"\n";
+    writeFile(dir.path() / "judged.toml", poke + "timeout_s = 0.3\n");
+    SimProcess judged(DRAVIX_TEST_PATH, {"--plan", (dir.path() / "judged.toml").string()});
+    ASSERT_EQ(judged.waitExit(), 1) << judged.stderrText();
+    EXPECT_EQ(judged.stdoutText().substr(0, judged.stdoutText().find('\n')),
+              "poke 1/1  FAIL  no move within 0.3 s  [to 0.00, distance 0.00, dead time -, "
+              "rise time -, overshoot -, settling time -]");
+    writeFile(dir.path() / "setup.toml",
+              poke + "judge = false\n[[step]]\nname = \"rest\"\nwait_s = 0.1\n");
+    SimProcess setup(DRAVIX_TEST_PATH, {"--plan", (dir.path() / "setup.toml").string(), "--junit",
+                                        (dir.path() / "report.xml").string()});
+    ASSERT_EQ(setup.waitExit(), 0) << setup.stderrText();
+    EXPECT_EQ(junitSeenByCi(dir.path() / "report.xml"), "0 0 0 0\n");
+}
+
+// The issue's ringing drive: its swing decays inside the 2 % band long before it is at rest,
+// and a dwell on one slow swing agrees with itself. Judged at rest, it ends at 10.00.
+TEST(Ringing, aDriveThatRingsIsJudgedWhereItComesToRest)
+{
+    SimProcess sim(DRAVIX_SIM_PATH,
+                   {"--rate", "100", "--damping", "0.42", "--natural-frequency", "8"});
+    const std::string device = sim.firstLine();
+    TempDir dir;
+    const auto plan = [&](const std::string& tolerance, const std::string& value) {
+        return "port = \"" + device +
+               "\"\n[[step]]\nname = \"out\"\nsend = \"posmove\"\ntimeout_s = "
+               "10\ndistance = { value = " +
+               value + ", tolerance = " + tolerance +
+               " }\n[[step]]\nname = \"back\"\nsend = \"negmov\"\ntimeout_s = 10\n"
+               "distance = { value = -" +
+               value + ", tolerance = " + tolerance + " }\n";
+    };
+    writeFile(dir.path() / "plan.toml", plan("0.005", "10.0"));
+    SimProcess run(DRAVIX_TEST_PATH, {"--plan", (dir.path() / "plan.toml").string(), "--moves",
+                                      (dir.path() / "moves.csv").string()});
+    ASSERT_EQ(run.waitExit(), 0) << run.stdoutText() << run.stderrText();
+    EXPECT_NE(run.stdoutText().find("out 1/1  PASS  [to 10.00, distance 10.00, "),
+              std::string::npos)
+        << run.stdoutText();
+    // Heard at rest before the first command: the first move starts at 0.00 as the second
+    // starts at 10.00, and its dead time is like any other's.
+    const std::string moves = readFile(dir.path() / "moves.csv");
+    EXPECT_NE(moves.find(",posmove,0.00,10.00,10.00,0.0"), std::string::npos) << moves;
+    EXPECT_NE(moves.find(",negmov,10.00,0.00,-10.00,0.0"), std::string::npos) << moves;
+    EXPECT_NE(moves.find(",at rest,no\r\n"), std::string::npos) << moves;
+    // A finer bound fails on the value at rest, with the digits that decide it.
+    writeFile(dir.path() / "plan.toml", plan("0.005", "10.01"));
+    SimProcess finer(DRAVIX_TEST_PATH, {"--plan", (dir.path() / "plan.toml").string()});
+    ASSERT_EQ(finer.waitExit(), 1) << finer.stdoutText();
+    EXPECT_NE(finer.stdoutText().find("out 1/1  FAIL  distance 10.000 < 10.005 (10.01 ± 0.005)"),
+              std::string::npos)
+        << finer.stdoutText();
+}
+
+// A CI server keeps its workspace: the same command twice must pass twice, each report whole.
+TEST(Files, aRerunInTheSameFolderReplacesTheReports)
+{
+    SimProcess sim(DRAVIX_SIM_PATH, kQuickDrive);
+    const std::string device = sim.firstLine();
+    TempDir dir;
+    writeFile(dir.path() / "plan.toml", roundTrip(device, "timeout_s = 5.0"));
+    for (int run = 1; run <= 2; ++run) {
+        SimProcess test(DRAVIX_TEST_PATH, {"--plan", (dir.path() / "plan.toml").string(), "--junit",
+                                           (dir.path() / "report.xml").string(), "--moves",
+                                           (dir.path() / "moves.csv").string()});
+        ASSERT_EQ(test.waitExit(), 0) << run << test.stderrText();
+        EXPECT_EQ(junitSeenByCi(dir.path() / "report.xml"),
+                  "2 0 0 0\nout #1 passed\nback #1 passed\n");
+        const std::string moves = readFile(dir.path() / "moves.csv");
+        EXPECT_EQ(std::count(moves.begin(), moves.end(), '\n'), 3) << moves;
+    }
+}
+
+// A report that cannot be written is a broken bench, before anything is sent.
+TEST(Files, aReportThatCannotBeOpenedIsExitThree)
+{
+    PseudoTerminal drive;
+    TempDir dir;
+    writeFile(dir.path() / "plan.toml",
+              roundTrip(drive.slavePath().toStdString(), "timeout_s = 1.0"));
+    for (const char* option : {"--junit", "--moves", "--output"}) {
+        SimProcess run(DRAVIX_TEST_PATH, {"--plan", (dir.path() / "plan.toml").string(), option,
+                                          (dir.path() / "no-folder" / "file").string()});
+        EXPECT_EQ(run.waitExit(), 3) << option;
+        EXPECT_NE(run.stderrText().find("cannot open "), std::string::npos) << run.stderrText();
+    }
+    EXPECT_EQ(drive.readAvailable(0ms), QByteArray());
+}
+
+TEST(Bench, aDriveThatSaysNothingIsAnErrorWithExitThree)
+{
+    PseudoTerminal drive;
+    TempDir dir;
+    const std::string device = drive.slavePath().toStdString();
+    writeFile(dir.path() / "plan.toml", roundTrip(device, "timeout_s = 1.0"));
+    SimProcess run(DRAVIX_TEST_PATH, {"--plan", (dir.path() / "plan.toml").string(), "--junit",
+                                      (dir.path() / "report.xml").string()});
+    ASSERT_EQ(run.waitExit(), 3) << run.stderrText();
+    EXPECT_EQ(run.stderrText(), "dravix-test: no readings from " + device + " within 5 s\n");
+    EXPECT_EQ(junitSeenByCi(dir.path() / "report.xml"), "2 0 1 1\nout #1 Error\nback #1 Skipped\n");
+    EXPECT_EQ(drive.readAvailable(0ms), QByteArray()) << "a command went out unheard";
 }
 
 TEST(Bench, aPortThatDoesNotOpenIsAnErrorWithExitThree)
@@ -216,8 +286,7 @@ TEST(Interrupt, endsTheRunAndReportsTheRestAsNotRun)
     ASSERT_TRUE(run.saidOnStdout("out 1/2  PASS"));
     run.signal(SIGINT);
     ASSERT_EQ(run.waitExit(), 1) << run.stderrText();
-    EXPECT_EQ(junitSeenByCi(dir.path() / "report.xml"),
-              "4 0 0 3\nout #1 passed\nrest #1 Skipped\nout #2 Skipped\nrest #2 Skipped\n");
+    EXPECT_EQ(junitSeenByCi(dir.path() / "report.xml"), "2 0 0 1\nout #1 passed\nout #2 Skipped\n");
 }
 
 // Bad plans through the program: the whole message, exit 2, and not a byte to the drive.
@@ -267,7 +336,11 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"badCommand", "[[step]]\nsend = \"UC\\u0007\"\ntimeout_s = 1.0\n",
                     "3:8: send in [[step]] 1 takes no control characters or line breaks"},
         RefusedCase{"impossibleBound", kOut + "rise_time_s = { min = 0.5, max = 0.2 }\n",
-                    "6:15: rise_time_s in [[step]] 1 cannot be met: min 0.5 > max 0.2"}));
+                    "6:15: rise_time_s in [[step]] 1 cannot be met: min 0.5 > max 0.2"},
+        RefusedCase{"sameName", kOut + kOut, "7:8: [[step]] 2 is named 'out' like [[step]] 1"},
+        RefusedCase{"unjudgedWithTimeout",
+                    "[[step]]\nsend = \"Q1\"\njudge = false\ntimeout_s = 1.0\n",
+                    "5:1: [[step]] 1 is not judged, so it takes no timeout_s"}));
 
 TEST(DryRun, printsWhatWouldBeSentAndWhenAndSendsNothing)
 {
@@ -281,28 +354,19 @@ TEST(DryRun, printsWhatWouldBeSentAndWhenAndSendsNothing)
                   "\"AB 1\"\ntimeout_s = 2\n");
     SimProcess run(DRAVIX_TEST_PATH, {"--plan", (dir.path() / "plan.toml").string(), "--dry-run"});
     ASSERT_EQ(run.waitExit(), 0) << run.stderrText();
-    EXPECT_EQ(run.stdoutText(),
-              "dry run: nothing is sent. On " + device +
-                  ", 1 time(s) 3 step(s); each time is the latest the step starts, after the "
-                  "port opens:\n"
-                  "     0.500 s  out 1/1  sends posmove: UC030002 then US030002, then waits up to "
-                  "5.000 s to settle\n"
-                  "     5.500 s  rest 1/1  waits 1.000 s\n"
-                  "     6.500 s  poke 1/1  sends 'AB 1', then waits up to 2.000 s to settle\n"
-                  "     8.500 s  end at the latest\n");
+    EXPECT_EQ(
+        run.stdoutText(),
+        "dry run: nothing is sent. On " + device +
+            ", 1 time(s) 3 step(s); each time is the latest the step starts, once the "
+            "drive has been heard:\n"
+            "     0.500 s  out 1/1  sends posmove: UC030002 then US030002, then waits up to "
+            "5.000 s for it to come to rest\n"
+            "     5.500 s  rest 1/1  waits 1.000 s\n"
+            "     6.500 s  poke 1/1  sends 'AB 1', then waits up to 2.000 s for it to come to "
+            "rest\n"
+            "     8.500 s  end at the latest\n");
     EXPECT_EQ(drive.readAvailable(0ms), QByteArray());
     EXPECT_FALSE(drive.locked()) << "the port was opened";
-}
-
-TEST(Files, areNeverOverwritten)
-{
-    TempDir dir;
-    writeFile(dir.path() / "plan.toml", roundTrip("/dev/null", "timeout_s = 1.0"));
-    writeFile(dir.path() / "report.xml", "mine");
-    SimProcess run(DRAVIX_TEST_PATH, {"--plan", (dir.path() / "plan.toml").string(), "--junit",
-                                      (dir.path() / "report.xml").string()});
-    ASSERT_EQ(run.waitExit(), 2);
-    EXPECT_EQ(readFile(dir.path() / "report.xml"), "mine");
 }
 
 } // namespace
@@ -361,7 +425,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"--rate", "100"},
                     0,
                     {"\nout 1/1  PASS  [to 10.00, distance 10.00, ", "\nback 1/1  PASS  [to 0.00",
-                     "\nrest 1/1  PASS\n", "\nout: 1 runs, 1 passed\n"}},
+                     "\nout: 1 runs, 1 passed\n"}},
         ExampleCase{"failsOnOvershoot",
                     {"--rate", "200", "--damping", "0.3", "--natural-frequency", "60"},
                     1,

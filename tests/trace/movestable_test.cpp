@@ -97,11 +97,11 @@ INSTANTIATE_TEST_SUITE_P(Locales, MovesTableLocale,
                          testing::Values(LocaleCase{"C",
                                                     QLocale::C,
                                                     {"1.005", "posmove", "0.00", "10.00", "10.00",
-                                                     "0.005", "", "0.0", "0.395", "settled"}},
+                                                     "0.004", "", "0.0", "0.386", "at rest"}},
                                          LocaleCase{"German",
                                                     QLocale::German,
                                                     {"1,005", "posmove", "0,00", "10,00", "10,00",
-                                                     "0,005", "", "0,0", "0,395", "settled"}}),
+                                                     "0,004", "", "0,0", "0,386", "at rest"}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // What the table told its views.
@@ -190,9 +190,9 @@ TEST(MovesTable, savedBesideTheReadingsWithOneRowPerMove)
     const QList<QByteArray> lines = file.readAll().split('\n');
     ASSERT_EQ(lines.size(), 3);
     EXPECT_EQ(lines[0], "time,elapsed_s,command,from,to,distance,dead_time_s,rise_time_s,"
-                        "overshoot_pct,settling_time_s,max_gap_s,status\r");
-    EXPECT_TRUE(lines[1].contains(",1.005,posmove,0.00,10.00,10.00,0.005,")) << lines[1].data();
-    EXPECT_TRUE(lines[1].endsWith(",0.0,0.395,0.010,settled\r")) << lines[1].data();
+                        "overshoot_pct,settling_time_s,max_gap_s,status,overlap\r");
+    EXPECT_TRUE(lines[1].contains(",1.005,posmove,0.00,10.00,10.00,0.004,")) << lines[1].data();
+    EXPECT_TRUE(lines[1].endsWith(",0.0,0.386,0.010,at rest,no\r")) << lines[1].data();
 }
 
 struct LabelCase

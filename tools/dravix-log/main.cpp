@@ -19,7 +19,8 @@ void say(const QString& line)
 [[nodiscard]] int openOutput(dravix::CsvWriter& writer, const QString& path, bool append)
 {
     using Opening = dravix::CsvWriter::Opening;
-    const Opening opening = writer.open(path, append);
+    const Opening opening = writer.open(path, append ? dravix::CsvWriter::Mode::Append
+                                                     : dravix::CsvWriter::Mode::Create);
     if (opening == Opening::Opened)
         return 0;
     say(writer.refusal(opening));

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <cstdio>
 #include <memory>
@@ -39,34 +40,36 @@ void report(const QString& text)
     if (path.isEmpty())
         return true;
     writer = std::make_unique<CsvWriter>();
-    const CsvWriter::Opening opening = writer->open(path, append);
+    // A report's files, made new by each run unless asked to add to them: a CI server reruns
+    // a job in the same folder.
+    const CsvWriter::Opening opening =
+        writer->open(path, append ? CsvWriter::Mode::Append : CsvWriter::Mode::Replace);
     if (opening == CsvWriter::Opening::Opened)
         return true;
     say(writer->refusal(opening));
     return false;
 }
 
-// The JUnit file is made new before the run, so a name in use stops it before anything is sent.
-[[nodiscard]] bool openJunit(const QString& path, QFile& file)
+// The JUnit file is written beside its name and renamed over it at the end, so a reader never
+// sees half of one and a rerun replaces it; opened before the run, so a folder that takes no
+// file stops it before anything is sent.
+[[nodiscard]] bool openJunit(const QString& path, QSaveFile& file)
 {
     if (path.isEmpty())
         return true;
     file.setFileName(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+    if (file.open(QIODevice::WriteOnly))
         return true;
-    if (file.exists())
-        say(QStringLiteral("%1 exists; not overwriting it").arg(path));
-    else
-        say(QStringLiteral("cannot open %1: %2").arg(path, file.errorString()));
+    say(QStringLiteral("cannot open %1: %2").arg(path, file.errorString()));
     return false;
 }
 
-[[nodiscard]] bool writeJunit(QFile& file, const QString& suite, const runner::PlanRunner& run)
+[[nodiscard]] bool writeJunit(QSaveFile& file, const QString& suite, const runner::PlanRunner& run)
 {
     if (!file.isOpen())
         return true;
     const QByteArray xml = testplan::junitXml(suite, run.results(), run.startedAt());
-    if (file.write(xml) != xml.size() || !file.flush()) {
+    if (file.write(xml) != xml.size() || !file.commit()) {
         say(QStringLiteral("cannot write to %1: %2").arg(file.fileName(), file.errorString()));
         return false;
     }
@@ -112,7 +115,7 @@ int main(int argc, char* argv[])
 
     std::unique_ptr<CsvWriter> readings;
     std::unique_ptr<CsvWriter> moves;
-    QFile junit;
+    QSaveFile junit;
     if (!openCsv(options.outputPath, options.append, readings) ||
         !openCsv(options.movesPath, options.append, moves) ||
         !openJunit(options.junitPath, junit)) {
@@ -120,7 +123,7 @@ int main(int argc, char* argv[])
             if (writer)
                 writer->discard();
         }
-        return kBadPlan;
+        return kBenchFailed;
     }
     const QString suite = plan.description.isEmpty()
                               ? QFileInfo(options.planPath).completeBaseName()

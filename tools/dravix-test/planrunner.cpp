@@ -20,6 +20,9 @@ using testplan::CaseResult;
 using testplan::StepCommand;
 
 constexpr double kNanosPerSecond = 1e9;
+// How long a drive may stay silent after the port opens, and how many readings make it heard.
+constexpr int kHearingSeconds = 5;
+constexpr int kFewestHeardReadings = 5;
 
 // Rounded up, so no wait ends early; a timer holds at most INT_MAX milliseconds (24 days).
 [[nodiscard]] int millisOf(double seconds)
@@ -49,6 +52,9 @@ PlanRunner::PlanRunner(testplan::Plan plan, CsvWriter* readings, CsvWriter* move
 {
     for (int r = 1; r <= m_plan.repeat; ++r) {
         for (const testplan::Step& s : m_plan.steps) {
+            m_caseAt.append(s.isCase() ? m_results.size() : -1);
+            if (!s.isCase())
+                continue;
             m_results.append(
                 {s.name, r, CaseResult::Outcome::NotRun, QStringLiteral("not run"), 0, {}});
             m_values.append(testplan::Measurements{});
@@ -64,22 +70,24 @@ PlanRunner::PlanRunner(testplan::Plan plan, CsvWriter* readings, CsvWriter* move
     }
     connect(&m_stepTimer, &QTimer::timeout, this, [this] {
         if (step().isWait())
-            endCase(CaseResult::Outcome::Passed, {});
+            endStep();
         else
             sendCommand();
     });
-    connect(&m_timeout, &QTimer::timeout, this, [this] { judge(true); });
-}
-
-QString PlanRunner::portName() const
-{
-    return m_plan.device.isEmpty() ? QStringLiteral("Comm Port %1").arg(m_plan.portNumber)
-                                   : m_plan.device;
+    connect(&m_timeout, &QTimer::timeout, this, [this] {
+        if (m_heard) {
+            judge();
+            return;
+        }
+        benchFailed(QStringLiteral("no readings from %1 within %2 s")
+                        .arg(m_port.devicePath())
+                        .arg(kHearingSeconds));
+    });
 }
 
 bool PlanRunner::start()
 {
-    m_startedAt = QDateTime::currentDateTime();
+    m_startedAt = QDateTime::currentDateTimeUtc();
     if (const QString why = openConsolePort(m_port, m_plan.portNumber, m_plan.device);
         !why.isEmpty()) {
         Q_EMIT said(why);
@@ -100,7 +108,9 @@ bool PlanRunner::start()
             return true;
         }
     }
-    beginCase();
+    // Nothing is sent before the drive has been heard at rest for a dwell: the first move
+    // starts from where it rests, and a drive that says nothing is a broken bench.
+    m_timeout.start(kHearingSeconds * 1000);
     return true;
 }
 
@@ -124,10 +134,10 @@ int PlanRunner::exitCode() const
 
 const testplan::Step& PlanRunner::step() const
 {
-    return m_plan.steps.at(m_case % m_plan.steps.size());
+    return m_plan.steps.at(m_position % m_plan.steps.size());
 }
 
-void PlanRunner::beginCase()
+void PlanRunner::beginStep()
 {
     m_caseStart = monotonicNanos();
     m_move.reset();
@@ -166,8 +176,11 @@ void PlanRunner::sendCommand()
     // The move is timed from the command; rows and moves share the port's clock.
     m_sentAt = m_clock.now();
     m_analysis.addMark(monotonicNanos() - m_openedAt, commandName(command));
+    if (!step().judged) {
+        endStep();
+        return;
+    }
     m_move = m_analysis.size() - 1;
-    m_settledSince.reset();
     m_timeout.start(millisOf(step().timeoutSeconds));
 }
 
@@ -187,6 +200,8 @@ void PlanRunner::takeReadings()
                 return;
             }
             m_analysis.addReading(elapsed, reading->value);
+            if (!m_heard)
+                hear(elapsed);
         }
     } catch (const PortError& error) {
         benchFailed(error.text());
@@ -195,42 +210,61 @@ void PlanRunner::takeReadings()
     // Looked at once per burst: the move's row is worked out only when asked.
     if (m_finished || !m_move || !newest)
         return;
-    if (m_analysis.move(*m_move).status != MoveStatus::Settled) {
-        m_settledSince.reset();
-        return;
-    }
-    // A ringing drive can look settled for one dwell half-way through a swing, with a final
-    // position off by the swing. Judged once a whole dwell after that has agreed as well.
-    if (!m_settledSince)
-        m_settledSince = newest;
-    if (*newest - *m_settledSince >= qint64(m_plan.analysis.dwellSeconds * kNanosPerSecond))
-        judge(false);
+    if (m_analysis.move(*m_move).status == MoveStatus::AtRest)
+        judge();
 }
 
-void PlanRunner::judge(bool timedOut)
+void PlanRunner::hear(qint64 elapsed)
+{
+    if (!m_firstHeard)
+        m_firstHeard = elapsed;
+    ++m_heardReadings;
+    const auto dwell = qint64(m_plan.analysis.dwellSeconds * kNanosPerSecond);
+    if (elapsed - *m_firstHeard < dwell || m_heardReadings < kFewestHeardReadings)
+        return;
+    m_heard = true;
+    m_timeout.stop();
+    // Out of the burst's handling: the first command goes out on the next turn.
+    QTimer::singleShot(0, this, [this] {
+        if (!m_finished)
+            beginStep();
+    });
+}
+
+void PlanRunner::judge()
 {
     m_timeout.stop();
     const Move move = m_analysis.move(*m_move);
-    // Settled in time, its second dwell not yet over: a verdict on what there is.
-    timedOut = timedOut && move.status != MoveStatus::Settled;
-    m_values[m_case] = testplan::measurementsOf(move);
-    m_results[m_case].measured = testplan::measurementsText(m_values[m_case]);
+    const qsizetype index = m_caseAt.at(m_position);
+    m_values[index] = testplan::measurementsOf(move);
+    m_results[index].measured = testplan::measurementsText(m_values[index]);
+    if (move.overlap)
+        m_results[index].measured += QStringLiteral("; overlap");
     if (m_moves && !m_moves->writeLine(movesCsvRow(m_sentAt, move))) {
         benchFailed(
             QStringLiteral("cannot write to %1: %2").arg(m_moves->name(), m_moves->errorString()));
         return;
     }
     QStringList failures;
-    if (timedOut) {
-        const QString limit = QString::number(step().timeoutSeconds, 'f', 1);
+    if (move.status != MoveStatus::AtRest) {
+        // Not at rest, its final position is a guess: the values stand in the report, the
+        // verdict is the timeout.
+        const QString limit = testplan::givenNumber(step().timeoutSeconds, 1);
         failures.append(move.status == MoveStatus::NoMove
                             ? QStringLiteral("no move within %1 s").arg(limit)
-                            : QStringLiteral("did not settle within %1 s").arg(limit));
-    }
-    for (const testplan::Check& check : step().checks) {
-        if (QString why = testplan::failedCheck(check, testplan::measured(move, check.quantity));
-            !why.isEmpty() && !(timedOut && !testplan::measured(move, check.quantity)))
-            failures.append(why);
+                            : QStringLiteral("did not come to rest within %1 s").arg(limit));
+    } else {
+        for (const testplan::Check& check : step().checks) {
+            const auto value = valueOf(move, check.quantity);
+            if (move.overlap && testplan::takenFromTheStart(check.quantity)) {
+                failures.append(QStringLiteral("%1 taken while moving: commanded before the "
+                                               "previous move came to rest")
+                                    .arg(quantityLabel(check.quantity)));
+                continue;
+            }
+            if (QString why = testplan::failedCheck(check, value); !why.isEmpty())
+                failures.append(why);
+        }
     }
     endCase(failures.isEmpty() ? CaseResult::Outcome::Passed : CaseResult::Outcome::Failed,
             failures.join(QStringLiteral("; ")));
@@ -238,7 +272,7 @@ void PlanRunner::judge(bool timedOut)
 
 void PlanRunner::endCase(CaseResult::Outcome outcome, const QString& message)
 {
-    CaseResult& result = m_results[m_case];
+    CaseResult& result = m_results[m_caseAt.at(m_position)];
     result.outcome = outcome;
     result.message = message;
     result.seconds = double(monotonicNanos() - m_caseStart) / kNanosPerSecond;
@@ -248,11 +282,16 @@ void PlanRunner::endCase(CaseResult::Outcome outcome, const QString& message)
         finish();
         return;
     }
-    if (++m_case == m_results.size()) {
+    endStep();
+}
+
+void PlanRunner::endStep()
+{
+    if (++m_position == m_caseAt.size()) {
         finish();
         return;
     }
-    beginCase();
+    beginStep();
 }
 
 void PlanRunner::benchFailed(const QString& why)
@@ -263,7 +302,15 @@ void PlanRunner::benchFailed(const QString& why)
     m_benchFailed = true;
     m_stepTimer.stop();
     m_timeout.stop();
-    endCase(CaseResult::Outcome::Error, why);
+    // The case under way, or the next one, carries the error for the report.
+    for (qsizetype at = m_position; at < m_caseAt.size(); ++at) {
+        if (m_caseAt.at(at) >= 0) {
+            m_position = at;
+            endCase(CaseResult::Outcome::Error, why);
+            return;
+        }
+    }
+    finish();
 }
 
 void PlanRunner::finish()

@@ -22,9 +22,9 @@ class CsvWriter;
 
 namespace dravix::runner {
 
-// Runs a checked plan on the drive: opens the port, sends each step's command and judges its
-// move once the move has stayed settled for a dwell or its time is up, then goes on to the
-// next; event driven, on the port's arrivals and single-shot timers.
+// Runs a checked plan on the drive: opens the port, hears the drive at rest for a dwell, sends
+// each step's command and judges its move once it has come to rest or its time is up, then
+// goes on to the next; event driven, on the port's arrivals and single-shot timers.
 class PlanRunner final : public QObject
 {
     Q_OBJECT
@@ -39,12 +39,12 @@ public:
     // Ends the run where it is: what has not ended is marked as not run. Releases the port.
     void stop();
 
+    // One per judged step and repeat; waits and unjudged commands are no cases.
     [[nodiscard]] const QList<testplan::CaseResult>& results() const { return m_results; }
     [[nodiscard]] const QList<testplan::Measurements>& measurements() const { return m_values; }
     [[nodiscard]] QDateTime startedAt() const { return m_startedAt; }
     // 0 all passed, 1 a check failed or a case did not run, 3 the bench failed.
     [[nodiscard]] int exitCode() const;
-    [[nodiscard]] QString portName() const;
 
 Q_SIGNALS:
     // A line for standard error.
@@ -55,11 +55,14 @@ Q_SIGNALS:
 
 private:
     [[nodiscard]] const testplan::Step& step() const;
-    void beginCase();
+    void beginStep();
     void sendCommand();
     void takeReadings();
-    void judge(bool timedOut);
+    void hear(qint64 elapsed);
+    // The verdict on the move: at rest, or as it stands when its time is up.
+    void judge();
     void endCase(testplan::CaseResult::Outcome outcome, const QString& message);
+    void endStep();
     void benchFailed(const QString& why);
     void finish();
 
@@ -71,16 +74,19 @@ private:
     MoveAnalysis m_analysis;
     LocalClock m_clock;
     QTimer m_stepTimer; // a wait, or a delay before the command
-    QTimer m_timeout;   // the move must settle before this
+    QTimer m_timeout;   // the move must come to rest before this, or the drive be heard
     QList<testplan::CaseResult> m_results;
     QList<testplan::Measurements> m_values;
     QDateTime m_startedAt;
     qint64 m_openedAt = 0;  // monotonic
     qint64 m_caseStart = 0; // monotonic
     QDateTime m_sentAt;
-    qsizetype m_case = 0;                 // index into m_results: repeat * steps + step
-    std::optional<std::size_t> m_move;    // the move being judged, in m_analysis
-    std::optional<qint64> m_settledSince; // the move's first settled look, since opening
+    qsizetype m_position = 0;           // repeat * steps + step
+    QList<qsizetype> m_caseAt;          // each position's index in m_results, or -1
+    std::optional<std::size_t> m_move;  // the move being judged, in m_analysis
+    std::optional<qint64> m_firstHeard; // the first reading, while the drive is being heard
+    int m_heardReadings = 0;
+    bool m_heard = false;
     bool m_benchFailed = false;
     bool m_finished = false;
 };

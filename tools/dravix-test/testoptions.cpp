@@ -14,22 +14,24 @@ Runs a move-test plan (TOML) on a Dravix drive and gives each step's move a verd
 The plan is read and checked whole before anything is sent. The port opens at 19200 baud,
 odd parity, 8 data bits, 1 stop bit; each step sends its command (posmove: UC030002 then
 US030002, negmov: UC030003 then US030003, or any text as SEND sends it) and checks the move
-that follows once it settles, or only waits. One line per step and repeat goes to standard
+that follows once it comes to rest, or only waits. Nothing is sent before the drive has
+been heard for a dwell. One line per step and repeat goes to standard
 output with the values measured and PASS or FAIL, then a summary per step.
 
   --plan FILE        the test plan (see the manual page, dravix-test(1))
   --dry-run          print what would be sent and when, and send nothing
-  --junit FILE       write a JUnit XML report to FILE, one test case per step and repeat
+  --junit FILE       write a JUnit XML report to FILE, one test case per judged step and
+                     repeat; a rerun replaces it whole
   --output FILE      write the readings to FILE as dravix-log's CSV
   --moves FILE       write one CSV row per move to FILE
   --append           add to the --output and --moves files; a header goes only into an
-                     empty file (the JUnit file is always new)
+                     empty file (without it they are replaced)
   --help, --version  show this help or the version and exit
 
-No file is overwritten. Ctrl+C, SIGTERM or Ctrl+Break ends the run; the reports are still
-written, with what did not run marked so. Exit status: 0 every check passed, 1 a check
-failed or the run was ended early, 2 a bad plan or option, 3 the port did not open or the
-device failed.
+Ctrl+C, SIGTERM or Ctrl+Break ends the run; the reports are still written, with what did
+not run marked so. Exit status: 0 every check passed, 1 a check failed or the run was ended
+early, 2 a bad plan or option, 3 the port did not open, the drive sent nothing, the device
+failed or a file could not be opened or written.
 )";
 
 } // namespace
