@@ -402,7 +402,7 @@ TEST(Loss, returnStartsAFreshReading)
 const std::vector<std::string> kMovesHeader{
     "time",      "elapsed_s",   "command",     "from",          "to",
     "distance",  "dead_time_s", "rise_time_s", "overshoot_pct", "settling_time_s",
-    "max_gap_s", "status"};
+    "max_gap_s", "status",      "overlap"};
 
 // A drive tuned to half damping overshoots by exp(-zeta pi / sqrt(1 - zeta^2)) = 16.3 %; its
 // rise and settling match the closed form to within the times' resolution.
@@ -429,7 +429,7 @@ TEST(Moves, eachCommandsMoveAgainstTheModel)
     EXPECT_EQ(row[3], "-2.50");
     EXPECT_EQ(row[4], "-12.50");
     EXPECT_EQ(row[5], "-10.00");
-    EXPECT_EQ(row[11], "settled");
+    EXPECT_EQ(row[11], "at rest");
     const double overshoot = 100 * std::exp(-kZeta * M_PI / std::sqrt(1 - kZeta * kZeta));
     EXPECT_NEAR(std::stod(row[8]), overshoot, 1.0);
 

@@ -257,9 +257,9 @@ TEST_F(TraceOnSimulator, posmoveFillsTheMovesTableSelectingItShowsTheMoveAndItsC
     const QList<QByteArray> lines = file.readAll().split('\n');
     ASSERT_EQ(lines.size(), 3);
     EXPECT_EQ(lines[0], "time,elapsed_s,command,from,to,distance,dead_time_s,rise_time_s,"
-                        "overshoot_pct,settling_time_s,max_gap_s,status\r");
+                        "overshoot_pct,settling_time_s,max_gap_s,status,overlap\r");
     EXPECT_TRUE(lines[1].contains(",posmove,0.00,10.00,10.00,")) << lines[1].toStdString();
-    EXPECT_TRUE(lines[1].endsWith(",settled\r")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].endsWith(",at rest,no\r")) << lines[1].toStdString();
 
     // The picture carries the move in view below the plot.
     const QString picture = folder.filePath(QStringLiteral("run.png"));
@@ -289,17 +289,13 @@ TEST(TraceOnDampedDrive, posmoveAndNegmovOvershootAsTheModelSays)
     const auto cell = [&](int row, int column) {
         return moves.index(row, column).data().toString();
     };
-    const TraceModel& trace = harness.window().findChild<TerminalSession*>()->trace();
     for (const auto& [row, button] : {std::pair{0, "Command7"}, std::pair{1, "Command8"}}) {
         harness.click(harness.button(button));
-        // The live row can look settled half-way through a swing; the model has settled
-        // within 0.4 s, so a second on the row is final.
+        // The live row can look settled half-way through a swing; at rest it is final.
         ASSERT_TRUE(waitFor([&, row = row] {
-            return moves.rowCount() == row + 1 && trace.size() > 0 &&
-                   trace.reading(trace.size() - 1).nanos >
-                       trace.marks().back().nanos + 1'000'000'000;
+            return moves.rowCount() == row + 1 &&
+                   cell(row, MovesTableModel::Status) == QStringLiteral("at rest");
         }));
-        EXPECT_EQ(cell(row, MovesTableModel::Status), QStringLiteral("settled"));
         EXPECT_NEAR(QLocale().toDouble(cell(row, MovesTableModel::Overshoot)), 16.3, 1.0) << button;
     }
 }
