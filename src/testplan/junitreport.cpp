@@ -3,6 +3,7 @@
 #include <QXmlStreamWriter>
 
 #include <algorithm>
+#include <utility>
 
 namespace dravix::testplan {
 namespace {
@@ -47,7 +48,8 @@ void writeCase(QXmlStreamWriter& xml, const QString& suite, const CaseResult& re
 
 } // namespace
 
-QByteArray junitXml(const QString& suite, const QList<CaseResult>& cases, const QDateTime& started)
+QByteArray junitXml(const QString& suite, const QList<CaseResult>& cases, const QDateTime& started,
+                    const RunIdentity& identity)
 {
     const auto count = [&](CaseResult::Outcome outcome) {
         return QString::number(std::count_if(cases.cbegin(), cases.cend(),
@@ -71,6 +73,21 @@ QByteArray junitXml(const QString& suite, const QList<CaseResult>& cases, const 
     // UTC in the Ant schema's zone-less form, so the run stands where the CI server stands.
     xml.writeAttribute(QStringLiteral("timestamp"),
                        started.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")));
+    if (!identity.station.isEmpty())
+        xml.writeAttribute(QStringLiteral("hostname"), identity.station);
+    xml.writeStartElement(QStringLiteral("properties"));
+    for (const auto& [name, value] : {std::pair{QStringLiteral("dut"), identity.dut},
+                                      std::pair{QStringLiteral("station"), identity.station},
+                                      std::pair{QStringLiteral("operator"), identity.operatorName},
+                                      std::pair{QStringLiteral("port"), identity.port}}) {
+        if (value.isEmpty())
+            continue;
+        xml.writeStartElement(QStringLiteral("property"));
+        xml.writeAttribute(QStringLiteral("name"), name);
+        xml.writeAttribute(QStringLiteral("value"), value);
+        xml.writeEndElement();
+    }
+    xml.writeEndElement();
     for (const CaseResult& result : cases)
         writeCase(xml, suite, result);
     xml.writeEndElement();

@@ -382,7 +382,10 @@ PlanReading readPlanFile(const QString& path)
         reading.error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
         return reading;
     }
-    return parsePlan(path, file.readAll());
+    const QByteArray text = file.readAll();
+    PlanReading reading = parsePlan(path, text);
+    reading.text = text;
+    return reading;
 }
 
 } // namespace dravix::testplan

@@ -14,6 +14,7 @@ struct PlanReading
 {
     std::optional<Plan> plan;
     QString error;
+    QByteArray text; // the file's bytes, as read
 };
 
 // Reads a plan from TOML text; `fileName` is how messages name the file.

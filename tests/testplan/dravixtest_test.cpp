@@ -198,6 +198,45 @@ TEST(Files, aRerunInTheSameFolderReplacesTheReports)
     }
 }
 
+// Who, where and which socket reach the JUnit file and the record, named by drive and time.
+TEST(Files, aRecordAndTheJunitFileSayWhoWhereAndWhich)
+{
+    SimProcess sim(DRAVIX_SIM_PATH, kQuickDrive);
+    const std::string device = sim.firstLine();
+    TempDir dir;
+    writeFile(dir.path() / "plan.toml",
+              roundTrip("1", "timeout_s = 5.0\ndistance = { max = 10.05 }"));
+    SimProcess run(DRAVIX_TEST_PATH,
+                   {"--plan", (dir.path() / "plan.toml").string(), "--port", device, "--dut",
+                    "SN 7/a", "--station", "bench-3", "--operator", "alice", "--records",
+                    dir.path().string(), "--junit", (dir.path() / "report.xml").string()});
+    ASSERT_EQ(run.waitExit(), 0) << run.stderrText();
+    const std::string junit = readFile(dir.path() / "report.xml");
+    for (const std::string& part :
+         {std::string("hostname=\"bench-3\""), std::string("name=\"dut\" value=\"SN 7/a\""),
+          std::string("name=\"operator\" value=\"alice\""), "name=\"port\" value=\"" + device})
+        EXPECT_NE(junit.find(part), std::string::npos) << junit << "\nlacks " << part;
+    std::vector<fs::path> records;
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+        if (entry.path().extension() == ".json")
+            records.push_back(entry.path());
+    ASSERT_EQ(records.size(), 1U);
+    EXPECT_EQ(records[0].filename().string().substr(0, 8), "SN_7_a_2");
+    EXPECT_EQ(records[0].filename().string().size(),
+              std::string("SN_7_a_20261213T071000Z.json").size());
+    SimProcess reader(
+        "/usr/bin/python3",
+        {"-c",
+         "import json,sys\nr=json.load(open(sys.argv[1]))\nc=r['cases'][0]\n"
+         "m=c['measurements'][1]\nprint(r['schema'],r['dut'],r['station'],r['operator'],"
+         "r['outcome'],len(r['cases']),c['step'],c['status'],m['name'],m['outcome'],"
+         "round(m['margin'],2),len(r['readings']['position'])>10)",
+         records[0].string()});
+    ASSERT_EQ(reader.waitExit(), 0) << reader.stderrText();
+    EXPECT_EQ(reader.stdoutText(),
+              "dravix-run/1 SN 7/a bench-3 alice PASS 2 out at rest distance PASS 0.05 True\n");
+}
+
 // A report that cannot be written is a broken bench, before anything is sent.
 TEST(Files, aReportThatCannotBeOpenedIsExitThree)
 {

@@ -4,14 +4,17 @@
 #include "planparser.h"
 #include "planrunner.h"
 #include "portdevices.h"
+#include "runrecord.h"
 #include "runreport.h"
 #include "testoptions.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -50,10 +53,10 @@ void report(const QString& text)
     return false;
 }
 
-// The JUnit file is written beside its name and renamed over it at the end, so a reader never
-// sees half of one and a rerun replaces it; opened before the run, so a folder that takes no
-// file stops it before anything is sent.
-[[nodiscard]] bool openJunit(const QString& path, QSaveFile& file)
+// A report (the JUnit file, the record) is written beside its name and renamed over it at the
+// end, so a reader never sees half of one and a rerun replaces it; opened before the run, so
+// a folder that takes no file stops it before anything is sent.
+[[nodiscard]] bool openReport(const QString& path, QSaveFile& file)
 {
     if (path.isEmpty())
         return true;
@@ -64,16 +67,30 @@ void report(const QString& text)
     return false;
 }
 
-[[nodiscard]] bool writeJunit(QSaveFile& file, const QString& suite, const runner::PlanRunner& run)
+[[nodiscard]] bool commit(QSaveFile& file, const QByteArray& text)
 {
-    if (!file.isOpen())
-        return true;
-    const QByteArray xml = testplan::junitXml(suite, run.results(), run.startedAt());
-    if (file.write(xml) != xml.size() || !file.commit()) {
+    if (file.write(text) != text.size() || !file.commit()) {
         say(QStringLiteral("cannot write to %1: %2").arg(file.fileName(), file.errorString()));
         return false;
     }
     return true;
+}
+
+// The port a plan's run uses: the plan's, or the one given for this socket.
+void takePort(const QString& port, testplan::Plan& plan)
+{
+    if (port.isEmpty())
+        return;
+    plan.device.clear();
+    if (port == u"1" || port == u"2")
+        plan.portNumber = port.toInt();
+    else
+        plan.device = port;
+}
+
+[[nodiscard]] QString portOf(const testplan::Plan& plan)
+{
+    return plan.device.isEmpty() ? choosePort(plan.portNumber).path : plan.device;
 }
 
 } // namespace
@@ -103,7 +120,8 @@ int main(int argc, char* argv[])
         say(reading.error);
         return kBadPlan;
     }
-    const testplan::Plan& plan = *reading.plan;
+    testplan::Plan plan = *reading.plan;
+    takePort(options.port, plan);
     if (options.dryRun) {
         const QString port = plan.device.isEmpty() ? QStringLiteral("Comm Port %1 (%2)")
                                                          .arg(plan.portNumber)
@@ -116,9 +134,15 @@ int main(int argc, char* argv[])
     std::unique_ptr<CsvWriter> readings;
     std::unique_ptr<CsvWriter> moves;
     QSaveFile junit;
+    QSaveFile record;
+    const QDateTime started = QDateTime::currentDateTimeUtc();
+    const QString recordPath =
+        options.recordsFolder.isEmpty()
+            ? options.recordPath
+            : QDir(options.recordsFolder).filePath(testplan::recordFileName(options.dut, started));
     if (!openCsv(options.outputPath, options.append, readings) ||
         !openCsv(options.movesPath, options.append, moves) ||
-        !openJunit(options.junitPath, junit)) {
+        !openReport(options.junitPath, junit) || !openReport(recordPath, record)) {
         for (const auto& writer : {readings.get(), moves.get()}) {
             if (writer)
                 writer->discard();
@@ -129,7 +153,11 @@ int main(int argc, char* argv[])
                               ? QFileInfo(options.planPath).completeBaseName()
                               : plan.description;
 
+    const testplan::RunIdentity identity{options.dut, options.station, options.operatorName,
+                                         portOf(plan)};
     runner::PlanRunner run(plan, readings.get(), moves.get());
+    if (record.isOpen())
+        run.keepReadings();
     QObject::connect(&run, &runner::PlanRunner::said, &run, say);
     QObject::connect(&run, &runner::PlanRunner::reported, &run,
                      [](const QString& line) { report(line + u'\n'); });
@@ -151,7 +179,30 @@ int main(int argc, char* argv[])
     report(QStringLiteral("summary\n") +
            testplan::summaryText(plan, run.results(), run.measurements()));
     int exitCode = run.exitCode();
-    if (!writeJunit(junit, suite, run))
+    if (junit.isOpen() &&
+        !commit(junit, testplan::junitXml(suite, run.results(), run.startedAt(), identity)))
         exitCode = kBenchFailed;
+    if (record.isOpen()) {
+        testplan::RunRecord made{
+            QStringLiteral("dravix-test %1").arg(QLatin1String(DRAVIX_VERSION)),
+            identity,
+            run.startedAt().isValid() ? run.startedAt() : started,
+            QDateTime::currentDateTimeUtc(),
+            QFileInfo(options.planPath).absoluteFilePath(),
+            reading.text,
+            plan,
+            exitCode,
+            false,
+            run.results(),
+            run.measurements(),
+            run.readings()};
+        // Ended early: cases not run, and no bench to blame.
+        made.aborted =
+            exitCode == 1 && std::any_of(made.cases.cbegin(), made.cases.cend(), [](const auto& c) {
+                return c.outcome == testplan::CaseResult::Outcome::NotRun;
+            });
+        if (!commit(record, testplan::runRecordJson(made)))
+            exitCode = kBenchFailed;
+    }
     return exitCode;
 }

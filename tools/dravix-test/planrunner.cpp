@@ -55,8 +55,11 @@ PlanRunner::PlanRunner(testplan::Plan plan, CsvWriter* readings, CsvWriter* move
             m_caseAt.append(s.isCase() ? m_results.size() : -1);
             if (!s.isCase())
                 continue;
-            m_results.append(
-                {s.name, r, CaseResult::Outcome::NotRun, QStringLiteral("not run"), 0, {}});
+            CaseResult notRun;
+            notRun.step = s.name;
+            notRun.repeat = r;
+            notRun.message = QStringLiteral("not run");
+            m_results.append(notRun);
             m_values.append(testplan::Measurements{});
         }
     }
@@ -175,7 +178,14 @@ void PlanRunner::sendCommand()
     }
     // The move is timed from the command; rows and moves share the port's clock.
     m_sentAt = m_clock.now();
-    m_analysis.addMark(monotonicNanos() - m_openedAt, commandName(command));
+    const qint64 sent = monotonicNanos() - m_openedAt;
+    m_analysis.addMark(sent, commandName(command));
+    if (const qsizetype index = m_caseAt.at(m_position); index >= 0) {
+        CaseResult& result = m_results[index];
+        result.command = commandName(command);
+        result.sentAt = m_sentAt;
+        result.sentSeconds = double(sent) / kNanosPerSecond;
+    }
     if (!step().judged) {
         endStep();
         return;
@@ -200,6 +210,8 @@ void PlanRunner::takeReadings()
                 return;
             }
             m_analysis.addReading(elapsed, reading->value);
+            if (m_keepReadings)
+                m_kept.push_back({elapsed, reading->value});
             if (!m_heard)
                 hear(elapsed);
         }
@@ -238,6 +250,8 @@ void PlanRunner::judge()
     const qsizetype index = m_caseAt.at(m_position);
     m_values[index] = testplan::measurementsOf(move);
     m_results[index].measured = testplan::measurementsText(m_values[index]);
+    m_results[index].status = statusName(move.status);
+    m_results[index].overlap = move.overlap;
     if (move.overlap)
         m_results[index].measured += QStringLiteral("; overlap");
     if (m_moves && !m_moves->writeLine(movesCsvRow(m_sentAt, move))) {

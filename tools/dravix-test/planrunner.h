@@ -7,6 +7,7 @@
 #include "moveanalysis.h"
 #include "plan.h"
 #include "reading.h"
+#include "runrecord.h"
 #include "serialport.h"
 
 #include <QDateTime>
@@ -15,6 +16,7 @@
 #include <QTimer>
 
 #include <optional>
+#include <vector>
 
 namespace dravix {
 class CsvWriter;
@@ -45,6 +47,9 @@ public:
     [[nodiscard]] QDateTime startedAt() const { return m_startedAt; }
     // 0 all passed, 1 a check failed or a case did not run, 3 the bench failed.
     [[nodiscard]] int exitCode() const;
+    // Every reading is kept from now on, for a run record.
+    void keepReadings() { m_keepReadings = true; }
+    [[nodiscard]] const std::vector<testplan::RecordedReading>& readings() const { return m_kept; }
 
 Q_SIGNALS:
     // A line for standard error.
@@ -88,6 +93,8 @@ private:
     int m_heardReadings = 0;
     bool m_heard = false;
     bool m_benchFailed = false;
+    bool m_keepReadings = false;
+    std::vector<testplan::RecordedReading> m_kept;
     bool m_finished = false;
 };
 

@@ -4,6 +4,7 @@
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QSysInfo>
 
 namespace dravix::runner {
 namespace {
@@ -26,6 +27,14 @@ output with the values measured and PASS or FAIL, then a summary per step.
   --moves FILE       write one CSV row per move to FILE
   --append           add to the --output and --moves files; a header goes only into an
                      empty file (without it they are replaced)
+  --dut SERIAL       the drive's serial number, for the reports
+  --station NAME     the bench (default: this computer's host name)
+  --operator NAME    who runs it (default: the login name)
+  --port DEVICE      1, 2 or a device instead of the plan's port: one plan for every
+                     socket of a bench, one dravix-test per socket
+  --record FILE      write the run's record (JSON: who, where, the plan, every case and
+                     every reading) to FILE, replacing it whole
+  --records DIR      write it into DIR as SERIAL_YYYYMMDDTHHMMSSZ.json (needs --dut)
   --help, --version  show this help or the version and exit
 
 Ctrl+C, SIGTERM or Ctrl+Break ends the run; the reports are still written, with what did
@@ -33,6 +42,12 @@ not run marked so. Exit status: 0 every check passed, 1 a check failed or the ru
 early, 2 a bad plan or option, 3 the port did not open, the drive sent nothing, the device
 failed or a file could not be opened or written.
 )";
+
+#ifdef Q_OS_WIN
+constexpr const char* kLoginVariable = "USERNAME";
+#else
+constexpr const char* kLoginVariable = "USER";
+#endif
 
 } // namespace
 
@@ -49,7 +64,9 @@ TestCommandLine parseTestCommandLine(const QStringList& arguments)
             parser,
             {valued("plan", "FILE"), QCommandLineOption(QStringLiteral("dry-run")),
              valued("junit", "FILE"), valued("output", "FILE"), valued("moves", "FILE"),
-             QCommandLineOption(QStringLiteral("append")), help, version},
+             QCommandLineOption(QStringLiteral("append")), valued("dut", "SERIAL"),
+             valued("station", "NAME"), valued("operator", "NAME"), valued("port", "DEVICE"),
+             valued("record", "FILE"), valued("records", "DIR"), help, version},
             arguments)) {
         result.error = *refused;
         return result;
@@ -63,14 +80,15 @@ TestCommandLine parseTestCommandLine(const QStringList& arguments)
         return result;
     }
     const QStringList names = parser.optionNames();
-    for (const char* once : {"plan", "junit", "output", "moves"}) {
+    for (const char* once : {"plan", "junit", "output", "moves", "dut", "station", "operator",
+                             "port", "record", "records"}) {
         const QString name = QLatin1String(once);
         if (names.count(name) > 1) {
             result.error = QStringLiteral("--%1 is given twice").arg(name);
             return result;
         }
-        if (parser.isSet(name) && parser.value(name).isEmpty()) {
-            result.error = QStringLiteral("--%1 needs a file name").arg(name);
+        if (parser.isSet(name) && parser.value(name).trimmed().isEmpty()) {
+            result.error = QStringLiteral("--%1 needs a value").arg(name);
             return result;
         }
     }
@@ -81,10 +99,26 @@ TestCommandLine parseTestCommandLine(const QStringList& arguments)
     options.outputPath = parser.value(QStringLiteral("output"));
     options.movesPath = parser.value(QStringLiteral("moves"));
     options.append = parser.isSet(QStringLiteral("append"));
+    options.dut = parser.value(QStringLiteral("dut")).trimmed();
+    options.station = parser.value(QStringLiteral("station")).trimmed();
+    options.operatorName = parser.value(QStringLiteral("operator")).trimmed();
+    options.port = parser.value(QStringLiteral("port"));
+    options.recordPath = parser.value(QStringLiteral("record"));
+    options.recordsFolder = parser.value(QStringLiteral("records"));
+    if (options.station.isEmpty())
+        options.station = QSysInfo::machineHostName();
+    if (options.operatorName.isEmpty())
+        options.operatorName = qEnvironmentVariable(kLoginVariable);
+    if (options.operatorName.isEmpty())
+        options.operatorName = qEnvironmentVariable("LOGNAME");
     if (options.planPath.isEmpty())
         result.error = QStringLiteral("--plan FILE is needed");
     else if (options.append && options.outputPath.isEmpty() && options.movesPath.isEmpty())
         result.error = QStringLiteral("--append needs --output FILE or --moves FILE");
+    else if (!options.recordPath.isEmpty() && !options.recordsFolder.isEmpty())
+        result.error = QStringLiteral("--record and --records: give one");
+    else if (!options.recordsFolder.isEmpty() && options.dut.isEmpty())
+        result.error = QStringLiteral("--records names each file by the drive: it needs --dut");
     else
         result.action = TestCommandLine::Action::Run;
     return result;

@@ -14,6 +14,13 @@ struct TestOptions
     QString outputPath; // the readings, as dravix-log writes them
     QString movesPath;
     bool append = false;
+    // Who, where and on which socket: into the JUnit file and the run record.
+    QString dut;
+    QString station;
+    QString operatorName;
+    QString port; // instead of the plan's: one plan serves every socket of a bench
+    QString recordPath;
+    QString recordsFolder;
 };
 
 // The command line understood: run, answer --help or --version, or refuse with one line.
