@@ -7,6 +7,7 @@
 #include "movestablemodel.h"
 #include "portchoice.h"
 #include "porterror.h"
+#include "secondorder.h"
 #include "serialport.h"
 #include "tracepixels.h"
 #include "tracewidget.h"
@@ -15,6 +16,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSerialPort>
@@ -24,6 +26,10 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
 
 #include <memory>
 #include <ostream>
@@ -77,6 +83,12 @@ public:
             return got.size() >= length;
         });
         return got;
+    }
+    // Whatever the terminal sent since the last look, without waiting for more.
+    [[nodiscard]] QByteArray take()
+    {
+        (void)m_port.waitForReadyRead(1);
+        return m_port.readAll();
     }
     void hangUp() { m_port.close(); }
 
@@ -251,12 +263,14 @@ TEST_F(WineLine, dravixLogSendsThenRecordsEveryReadingAndEndsAfterCount)
     }
 }
 
-// dravix-test.exe beside this test on a COM port, the drive played here: it answers the
-// posmove with a move to 10.00 and then holds there; the plan's checks decide the verdict.
+// dravix-test.exe beside this test on a COM port, the drive played here: at rest at 0.00
+// until the posmove has come, then the case's response; run twice in one folder, as a CI
+// server reruns a job.
 struct WinePlanCase
 {
     const char* name;
-    const char* distance; // the plan's bound
+    const char* distance;               // the plan's bound
+    double (*response)(double seconds); // counts after the command
     int exitCode;
     const char* verdict;  // the start of the report's first line
     const char* failures; // in the JUnit file
@@ -283,37 +297,55 @@ TEST_P(WinePlan, dravixTestJudgesTheMoveOnAComPort)
     QFile plan(dir.filePath(QStringLiteral("plan.toml")));
     ASSERT_TRUE(plan.open(QIODevice::WriteOnly));
     plan.write(QStringLiteral("port = \"%1\"\n[[step]]\nname = \"out\"\nsend = \"posmove\"\n"
-                              "timeout_s = 5.0\ndistance = %2\n")
+                              "timeout_s = 8.0\ndistance = %2\n")
                    .arg(lines.at(0).terminalEnd, QLatin1String(c.distance))
                    .toUtf8());
     plan.close();
     const QString report = dir.filePath(QStringLiteral("report.xml"));
-    QProcess run;
-    run.start(QCoreApplication::applicationDirPath() + QStringLiteral("/dravix-test.exe"),
-              {QStringLiteral("--plan"), plan.fileName(), QStringLiteral("--junit"), report});
-    ASSERT_TRUE(run.waitForStarted(10000)) << run.errorString().toStdString();
-    ASSERT_EQ(drive.receive(16), QByteArray("UC030002US030002"));
-    // From 0.00 in steps of 2.50 a reading, then the place held until the run ends.
-    for (const char* reading : {"00000000", "000000FA", "000001F4", "000002EE", "000003E8"})
-        drive.send(reading);
-    ASSERT_TRUE(test::waitFor([&] {
-        drive.send("000003E8");
-        // Once finished, waitForFinished says false: the state says it.
-        return run.state() == QProcess::NotRunning || run.waitForFinished(20);
-    }));
-    EXPECT_EQ(run.exitCode(), c.exitCode) << run.readAllStandardError().toStdString();
-    EXPECT_TRUE(run.readAllStandardOutput().startsWith(c.verdict));
-    QFile xml(report);
-    ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(xml.readAll().contains(QByteArray("failures=\"") + c.failures + '"'));
+    for (int round = 1; round <= 2; ++round) {
+        QProcess run;
+        run.start(QCoreApplication::applicationDirPath() + QStringLiteral("/dravix-test.exe"),
+                  {QStringLiteral("--plan"), plan.fileName(), QStringLiteral("--junit"), report});
+        ASSERT_TRUE(run.waitForStarted(10000)) << run.errorString().toStdString();
+        QByteArray heard;
+        QElapsedTimer clock;
+        clock.start();
+        std::optional<qint64> commanded;
+        while (run.state() != QProcess::NotRunning && clock.elapsed() < 30000) {
+            heard += drive.take();
+            if (!commanded && heard.contains("UC030002US030002"))
+                commanded = clock.elapsed();
+            const double counts =
+                commanded ? c.response(double(clock.elapsed() - *commanded) / 1000) : 0;
+            drive.send(QByteArray::number(quint32(qint32(std::lround(counts))), 16)
+                           .rightJustified(8, '0')
+                           .toUpper());
+            (void)run.waitForFinished(10);
+        }
+        ASSERT_EQ(run.state(), QProcess::NotRunning) << "round " << round;
+        EXPECT_TRUE(commanded) << "round " << round << ": no posmove";
+        EXPECT_EQ(run.exitCode(), c.exitCode)
+            << "round " << round << ": " << run.readAllStandardError().toStdString();
+        const QByteArray out = run.readAllStandardOutput();
+        EXPECT_TRUE(out.startsWith(c.verdict)) << out.toStdString();
+        QFile xml(report);
+        ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(xml.readAll().contains(QByteArray("failures=\"") + c.failures + '"'));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Plans, WinePlan,
-    testing::Values(WinePlanCase{"passes", "{ value = 10.0, tolerance = 0.05 }", 0,
+    testing::Values(WinePlanCase{"passes", "{ value = 10.0, tolerance = 0.05 }",
+                                 [](double t) { return std::clamp(t / 0.2, 0.0, 1.0) * 1000; }, 0,
                                  "out 1/1  PASS  [to 10.00, distance 10.00", "0"},
-                    WinePlanCase{"fails", "{ max = 5.0 }", 1,
-                                 "out 1/1  FAIL  distance 10.00 > 5.00", "1"}));
+                    WinePlanCase{"fails", "{ max = 5.0 }",
+                                 [](double t) { return std::clamp(t / 0.2, 0.0, 1.0) * 1000; }, 1,
+                                 "out 1/1  FAIL  distance 10.00 > 5.00", "1"},
+                    // Rings slower than a dwell: judged where it comes to rest, to the count.
+                    WinePlanCase{"ringing", "{ value = 10.0, tolerance = 0.005 }",
+                                 [](double t) { return 1000 * test::secondOrderStep(0.42, 8, t); },
+                                 0, "out 1/1  PASS  [to 10.00, distance 10.00", "0"}));
 
 TEST_F(WineLine, theTraceWindowDrawsTheReadingsRisingAndMeasuresTheMove)
 {
