@@ -40,8 +40,8 @@ void decimalRowText(benchmark::State& state)
     const std::vector<QByteArray> samples = sampleSlots();
     std::size_t i = 0;
     for (auto _ : state) {
-        QString text = dravix::formatHundredths(dravix::readingValue(samples[i++ % samples.size()]),
-                                                kSeparator);
+        QString text =
+            dravix::formatPosition(dravix::readingValue(samples[i++ % samples.size()]), kSeparator);
         benchmark::DoNotOptimize(text);
     }
     state.SetItemsProcessed(state.iterations());
@@ -60,7 +60,7 @@ void readingToRowTexts(benchmark::State& state)
         history.add(dravix::makeReading(readingChars(value++), 0));
         for (int k = 0; k < dravix::kHistorySlots; ++k) {
             QString hex = dravix::hexRowText(history.slot(k));
-            QString decimal = dravix::formatHundredths(history.value(k), kSeparator);
+            QString decimal = dravix::formatPosition(history.value(k), kSeparator);
             benchmark::DoNotOptimize(hex);
             benchmark::DoNotOptimize(decimal);
         }

@@ -66,7 +66,7 @@ std::int32_t readingValue(QByteArrayView slotText)
     return static_cast<std::int32_t>(value);
 }
 
-QString formatHundredths(std::int32_t value, const QString& decimalSeparator)
+QString formatPosition(std::int32_t value, const QString& decimalSeparator)
 {
     // Exact integer arithmetic gives the same text as scaling by 1/100 in double precision
     // and rounding at the fifth decimal, for every 32-bit value.

@@ -25,8 +25,9 @@ inline constexpr int kLeadingBlanks = 3;
 // line feeds, up to the first other character, as a 32-bit two's-complement value.
 [[nodiscard]] std::int32_t readingValue(QByteArrayView slotText);
 
-// value / 100 as "######0.0####": all integer digits, one or two decimals, '-' when negative.
-[[nodiscard]] QString formatHundredths(std::int32_t value, const QString& decimalSeparator);
+// The position, value / 100, as "######0.0####": all integer digits, one or two decimals, '-' when
+// negative.
+[[nodiscard]] QString formatPosition(std::int32_t value, const QString& decimalSeparator);
 
 // The eight characters a drive sends for a value: its 32-bit two's-complement pattern in
 // upper-case hexadecimal.

@@ -88,7 +88,7 @@ void ReceiveMonitor::showHistory()
     for (int k = 0; k < kHistorySlots; ++k) {
         const QByteArray& slot = m_history->slot(k);
         hexRows.at(k) = hexRowText(slot);
-        decimalRows.at(k) = formatHundredths(m_history->value(k), m_decimalSeparator);
+        decimalRows.at(k) = formatPosition(m_history->value(k), m_decimalSeparator);
     }
     m_display.setRows(hexRows, decimalRows);
 }

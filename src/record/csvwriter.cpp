@@ -123,7 +123,7 @@ QByteArray csvRow(const QDateTime& time, qint64 elapsedNanos, QByteArrayView cha
     row += ',';
     row += QByteArray::number(value);
     row += ',';
-    row += formatHundredths(value, QStringLiteral(".")).toLatin1();
+    row += formatPosition(value, QStringLiteral(".")).toLatin1();
     row += "\r\n";
     return row;
 }

@@ -52,7 +52,7 @@ const QColor kGridColor(224, 224, 224);
 const QColor kTextColor(48, 48, 48);
 
 // Where the trace is drawn: the plot's rectangle, its time range and its position range
-// (in hundredths, as values are).
+// (in counts, as values are).
 struct Frame
 {
     QRect plot;
@@ -483,7 +483,7 @@ void TraceWidget::pointAt(double x)
         QStringLiteral("%1 s   %2   %3")
             .arg(locale.toString(static_cast<double>(r.nanos) / kNanosPerSecond, 'f', 3),
                  QString::fromLatin1(r.chars.data(), qsizetype(r.chars.size())),
-                 formatHundredths(r.value, locale.decimalPoint())));
+                 formatPosition(r.value, locale.decimalPoint())));
     update();
 }
 

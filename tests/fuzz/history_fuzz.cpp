@@ -116,8 +116,7 @@ void checkHistory(const dravix::ReadingHistory& history,
             fail("slot differs from the readings in arrival order", slot);
         if (k < rowsToConvert) {
             checkHexRow(dravix::hexRowText(history.slot(k)), slot);
-            checkDecimal(dravix::formatHundredths(history.value(k), separator), slot,
-                         separatorText);
+            checkDecimal(dravix::formatPosition(history.value(k), separator), slot, separatorText);
         }
     }
 }
@@ -131,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view input(reinterpret_cast<const char*>(data), size);
 
     // The conversion alone, on texts of any length.
-    checkDecimal(dravix::formatHundredths(
+    checkDecimal(dravix::formatPosition(
                      dravix::readingValue(QByteArrayView(input.data(), qsizetype(input.size()))),
                      QStringLiteral(".")),
                  input, ".");

@@ -181,7 +181,7 @@ TEST_F(TraceOnSimulator, closingAndReopeningShowsTheSameTraceAndItsCsvHoldsEvery
         const TraceReading r = trace().reading(i - 1);
         EXPECT_EQ(fields[2], QByteArray(r.chars.data(), 8)) << i;
         EXPECT_EQ(fields[3].toInt(), r.value) << i;
-        EXPECT_EQ(fields[4], formatHundredths(r.value, QStringLiteral(".")).toLatin1()) << i;
+        EXPECT_EQ(fields[4], formatPosition(r.value, QStringLiteral(".")).toLatin1()) << i;
         EXPECT_GE(fields[1].toDouble(), elapsed) << i;
         elapsed = fields[1].toDouble();
         hexColumn.prepend(QStringLiteral("   ") + QString::fromLatin1(fields[2]));

@@ -26,7 +26,7 @@ Reading readingFromText(const char (&eight)[kReadingLength + 1])
 
 QString decimalRowText(QByteArrayView slot, const QString& separator)
 {
-    return formatHundredths(readingValue(slot), separator);
+    return formatPosition(readingValue(slot), separator);
 }
 
 struct ConversionRow
@@ -62,7 +62,7 @@ TEST_P(Conversion, slotTextKeepsWhatArrivedAndDecimalFollowsTheRules)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    HexReadingsToHundredths, Conversion,
+    HexReadingsToCounts, Conversion,
     ::testing::Values(ConversionRow{"hundred", "00000064", 100, "1.0"},
                       ConversionRow{"minusHundred", "FFFFFF9C", -100, "-1.0"},
                       ConversionRow{"minusOne", "FFFFFFFF", -1, "-0.01"},
@@ -113,14 +113,14 @@ TEST(ConversionFormat, matchesScalingByOneHundredthInDoublePrecision)
             QString reference = QString::number(scaled, 'f', 5);
             while (reference.endsWith(u'0') && !reference.endsWith(QStringLiteral(".0")))
                 reference.chop(1);
-            ASSERT_EQ(formatHundredths(value, kPoint), reference) << value;
+            ASSERT_EQ(formatPosition(value, kPoint), reference) << value;
         }
     }
 }
 
 TEST(ConversionFormat, usesTheSeparatorPassedIn)
 {
-    EXPECT_EQ(formatHundredths(readingFromText("0001E240").value, QStringLiteral(",")),
+    EXPECT_EQ(formatPosition(readingFromText("0001E240").value, QStringLiteral(",")),
               QStringLiteral("1234,56"));
     EXPECT_EQ(decimalRowText(QByteArray(), QStringLiteral(",")), QStringLiteral("0,0"));
 }
@@ -151,15 +151,15 @@ TEST(ConversionRead, textOfAValueIsWhatReadingValueDecodes)
     constexpr auto kMin = std::numeric_limits<std::int32_t>::min();
     const struct
     {
-        std::int32_t hundredths;
+        std::int32_t counts;
         std::string_view text;
     } cases[] = {{0, "00000000"},      {100, "00000064"},     {-1, "FFFFFFFF"},
                  {-100, "FFFFFF9C"},   {kMax, "7FFFFFFF"},    {kMin, "80000000"},
                  {123456, "0001E240"}, {-123456, "FFFE1DC0"}, {0x1A2B3C4D, "1A2B3C4D"}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.hundredths);
-        EXPECT_EQ(readingText(c.hundredths), c.text);
-        EXPECT_EQ(readingValue(QByteArrayView(readingText(c.hundredths))), c.hundredths);
+        SCOPED_TRACE(c.counts);
+        EXPECT_EQ(readingText(c.counts), c.text);
+        EXPECT_EQ(readingValue(QByteArrayView(readingText(c.counts))), c.counts);
     }
 }
 
@@ -168,10 +168,10 @@ TEST(ReadingHistory, firstReadingFillsSlotZeroOnly)
     ReadingHistory history;
     history.add(readingFromText("0001E240"));
     EXPECT_EQ(hexRowText(history.slot(0)), QStringLiteral("   0001E240"));
-    EXPECT_EQ(formatHundredths(history.value(0), kPoint), QStringLiteral("1234.56"));
+    EXPECT_EQ(formatPosition(history.value(0), kPoint), QStringLiteral("1234.56"));
     for (int k = 1; k < kHistorySlots; ++k) {
         EXPECT_EQ(hexRowText(history.slot(k)), QString()) << k;
-        EXPECT_EQ(formatHundredths(history.value(k), kPoint), QStringLiteral("0.0")) << k;
+        EXPECT_EQ(formatPosition(history.value(k), kPoint), QStringLiteral("0.0")) << k;
     }
 }
 
@@ -199,7 +199,7 @@ TEST(ReadingHistory, clearEmptiesEverySlot)
     history.clear();
     for (int k = 0; k < kHistorySlots; ++k) {
         EXPECT_TRUE(history.slot(k).isEmpty());
-        EXPECT_EQ(formatHundredths(history.value(k), kPoint), QStringLiteral("0.0"));
+        EXPECT_EQ(formatPosition(history.value(k), kPoint), QStringLiteral("0.0"));
     }
 }
 

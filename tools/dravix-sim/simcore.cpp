@@ -197,12 +197,12 @@ ParseResult parseOptions(const QStringList& args)
         } else if (name == "--start") {
             const auto start = parseNumber<std::int32_t>(value, kInt32Min, kInt32Max);
             if (!start)
-                return bad("a whole number of hundredths in the 32-bit range");
+                return bad("a whole number of counts in the 32-bit range");
             options.start = *start;
         } else if (name == "--step" || name == "--distance") {
             const auto amount = parseNumber<std::int32_t>(value, 1, kInt32Max);
             if (!amount)
-                return bad("a positive whole number of hundredths");
+                return bad("a positive whole number of counts");
             (name == "--step" ? options.step : options.distance) = *amount;
         } else if (name == "--burst" || name == "--count") {
             const auto amount =
@@ -233,7 +233,7 @@ ParseResult parseOptions(const QStringList& args)
         } else if (name == "--noise") {
             const auto counts = parseNumber<std::int32_t>(value, 0, 1'000'000);
             if (!counts)
-                return bad("a whole number of hundredths from 0 to 1000000");
+                return bad("a whole number of counts from 0 to 1000000");
             options.dynamics.noise = *counts;
         } else if (name == "--seed") {
             const auto seed = parseNumber<std::uint32_t>(value, 0, 0xFFFFFFFFU);
@@ -257,7 +257,7 @@ Simulates a Dravix drive on a pseudo-terminal for the serial test terminal.
 
 Prints the device path (e.g. /dev/pts/7) on the first line of standard output,
 then streams the position as readings: eight uppercase hex characters each, the
-32-bit two's-complement value in hundredths, with nothing between readings.
+32-bit two's-complement value in counts (a count is 0.01), with nothing between readings.
 "UC030002US030002" received starts a positive move, "UC030003US030003" a
 negative one; a move steps the position once per reading until its distance is
 done, and a new move replaces one in progress. Other bytes are ignored.
@@ -268,15 +268,15 @@ interval per reading (1/rate).
 
 Options:
   --rate N            readings per second, 1 to 100000 (default 10)
-  --start VALUE       initial position in hundredths, may be negative (default 0)
-  --step N            hundredths moved per reading during a move (default 25)
-  --distance N        hundredths covered by one move (default 1000)
+  --start VALUE       initial position in counts, may be negative (default 0)
+  --step N            counts moved per reading during a move (default 25)
+  --distance N        counts covered by one move (default 1000)
   --dead-time S       a move starts S seconds after its command (default 0)
   --damping ZETA      follow a second-order response with this damping ratio,
                       0.01 to 100 (0.5 overshoots by 16.3 %); default: the ramp
   --natural-frequency W  its natural frequency in radians a second, 0.1 to
                       10000 (default 10)
-  --noise N           add up to N hundredths either way to each reading, uniform
+  --noise N           add up to N counts either way to each reading, uniform
                       (default 0)
   --seed N            seed of the noise, so a run can be repeated (default 1)
   --burst N           first send N readings as fast as the terminal takes them,
