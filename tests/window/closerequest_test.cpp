@@ -202,6 +202,9 @@ public:
         environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        // No session bus, as the test's X server has none: looking for one by autolaunch
+        // leaks a buffer in libdbus, which the sanitizer build's exit status would carry.
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("disabled:"));
         // No real port is touched; the click raises its error with no port open anyway.
         environment.insert(QStringLiteral("DRAVIX_PORT1"), QStringLiteral("/dev/dravix-none-1"));
         environment.insert(QStringLiteral("DRAVIX_PORT2"), QStringLiteral("/dev/dravix-none-2"));
