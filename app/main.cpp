@@ -20,7 +20,12 @@ int main(int argc, char* argv[])
         return *answer.exitCode;
 
     QApplication app(argc, argv);
+    // The program ends with its window's close, not when Qt sees no window left: input queued
+    // behind the close still reaches the closed window, and an error report it opens would
+    // call off Qt's quit, leaving the program running with only the report.
+    QApplication::setQuitOnLastWindowClosed(false);
     dravix::MainWindow window;
+    QObject::connect(&window, &dravix::MainWindow::closed, &app, [] { QApplication::exit(0); });
     window.pinPort(1, answer.ports[0]);
     window.pinPort(2, answer.ports[1]);
     window.show();

@@ -274,8 +274,9 @@ void MainWindow::changeEvent(QEvent* event)
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     m_session->shutDown();
-    // Never refused, never asks: the last window closing ends the program.
+    // Never refused, never asks.
     event->accept();
+    Q_EMIT closed();
 }
 
 void MainWindow::setSendEnabled(bool enabled)

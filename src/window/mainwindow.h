@@ -36,6 +36,10 @@ public:
     // --port1 or --port2: the device behind port 1 or 2 unless its menu chooses another.
     void pinPort(int portNumber, const QString& device) { m_session->pinPort(portNumber, device); }
 
+Q_SIGNALS:
+    // The close was handled (the port closed, the monitor stopped): the program ends here.
+    void closed();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;

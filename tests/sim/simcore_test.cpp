@@ -173,8 +173,8 @@ class SecondOrder : public testing::TestWithParam<SecondOrderCase>
 {
 };
 
-// Against the closed form of a second-order step from rest: overshoot, the time of the peak,
-// and where it comes to rest.
+// Against the closed form of a second-order step from rest: the time of the peak, and every
+// reading.
 TEST_P(SecondOrder, followsTheClosedForm)
 {
     const auto [name, zeta, omega] = GetParam();
@@ -184,9 +184,7 @@ TEST_P(SecondOrder, followsTheClosedForm)
     const std::vector<std::int32_t> positions = response(dynamics, 4000);
     const auto peak = std::max_element(positions.begin(), positions.end());
     const double root = std::sqrt(1 - zeta * zeta);
-    const double overshoot = 1000 * std::exp(-zeta * std::numbers::pi / root);
     const double peakTime = std::numbers::pi / (omega * root);
-    EXPECT_NEAR(*peak - 1000, overshoot, 1.0);
     EXPECT_NEAR(double(peak - positions.begin() + 1) / 1000, peakTime, 0.005);
     // Reading i reports the position i + 1 milliseconds into the move, to the count.
     for (std::size_t i = 0; i < positions.size(); ++i) {

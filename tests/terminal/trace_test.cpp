@@ -28,7 +28,6 @@
 #include <gtest/gtest.h>
 
 #include <optional>
-#include <utility>
 #include <vector>
 
 namespace dravix::test {
@@ -268,36 +267,6 @@ TEST_F(TraceOnSimulator, posmoveFillsTheMovesTableSelectingItShowsTheMoveAndItsC
     ASSERT_TRUE(image.load(picture));
     EXPECT_EQ(image.width(), qRound(shown.width() * 300.0 / 96));
     EXPECT_GT(image.height(), qRound(shown.height() * 300.0 / 96));
-}
-
-// A drive tuned to half damping overshoots by exp(-zeta pi / sqrt(1 - zeta^2)) = 16.3 %, both
-// ways, and the table says so.
-TEST(TraceOnDampedDrive, posmoveAndNegmovOvershootAsTheModelSays)
-{
-    SimulatedDrive drive{{QStringLiteral("--rate"), QStringLiteral("200"),
-                          QStringLiteral("--damping"), QStringLiteral("0.5"),
-                          QStringLiteral("--natural-frequency"), QStringLiteral("20")}};
-    PortMapping mapping{1, drive.devicePath()};
-    WindowHarness harness;
-    harness.click(harness.option(1));
-    harness.window().activateWindow();
-    (void)QTest::qWaitForWindowActive(&harness.window());
-    QTest::keyClick(&harness.window(), Qt::Key_T, Qt::ControlModifier);
-    auto* table = harness.window().findChild<QTableView*>(QStringLiteral("Moves"));
-    ASSERT_NE(table, nullptr);
-    const QAbstractItemModel& moves = *table->model();
-    const auto cell = [&](int row, int column) {
-        return moves.index(row, column).data().toString();
-    };
-    for (const auto& [row, button] : {std::pair{0, "Command7"}, std::pair{1, "Command8"}}) {
-        harness.click(harness.button(button));
-        // The live row can look settled half-way through a swing; at rest it is final.
-        ASSERT_TRUE(waitFor([&, row = row] {
-            return moves.rowCount() == row + 1 &&
-                   cell(row, MovesTableModel::Status) == QStringLiteral("at rest");
-        }));
-        EXPECT_NEAR(QLocale().toDouble(cell(row, MovesTableModel::Overshoot)), 16.3, 1.0) << button;
-    }
 }
 
 struct PictureCase

@@ -1,47 +1,18 @@
-// Start and close: the idle start, once, and a close request that ends the program.
+// The start: the idle terminal, once. A close request is tested on the real program, in
+// closerequest_test.cpp.
 
 #include "windowharness.h"
 
-#include <QApplication>
 #include <QLineEdit>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QTest>
-#include <QTimer>
+#include <QWidget>
 
 #include <gtest/gtest.h>
-#include <qpa/qwindowsysteminterface.h>
-
-#include <algorithm>
 
 namespace dravix::test {
 namespace {
 
 using test::WindowHarness;
-
-TEST(CloseHandling, aCloseRequestWhileAnErrorIsReportedEndsTheProgram)
-{
-    // The real report, a message box, not the capturing one; and the program's own event
-    // loop, which ends when the program would.
-    MainWindow window;
-    window.show();
-    bool reportShown = false;
-    QTimer::singleShot(0, &window, [&] {
-        QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("Command7")),
-                          Qt::LeftButton);
-        const QWidgetList shown = QApplication::topLevelWidgets();
-        reportShown = std::any_of(shown.begin(), shown.end(), [](QWidget* w) {
-            return qobject_cast<QMessageBox*>(w) && w->isVisible();
-        });
-        // As the title bar's close button or the end of the session asks it.
-        QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::SynchronousDelivery>(
-            window.windowHandle());
-    });
-    QTimer::singleShot(5000, &window, [] { QApplication::exit(2); });
-    EXPECT_EQ(QApplication::exec(), 0) << "the program went on after the close request";
-    EXPECT_TRUE(reportShown);
-    EXPECT_FALSE(window.isVisible());
-}
 
 TEST(StartupReset, leavesTheTerminalIdle)
 {
