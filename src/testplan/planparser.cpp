@@ -1,7 +1,6 @@
 #include "planparser.h"
 
 #include "check.h"
-#include "commandrules.h"
 
 #include <QFile>
 
@@ -108,25 +107,13 @@ struct Refusal
     return qs(node.value<std::string_view>().value_or(std::string_view()));
 }
 
-// What a TOML text may hold that the command box would never let in.
-[[nodiscard]] StepCommand commandOf(const toml::node& node, const QString& name)
+// A move pair's name, or a text the command box would hold.
+[[nodiscard]] Command commandOf(const toml::node& node, const QString& name)
 {
-    const QString text = stringOf(node, name);
-    if (text == u"posmove")
-        return {StepCommand::Kind::PosMove, {}};
-    if (text == u"negmov")
-        return {StepCommand::Kind::NegMove, {}};
-    if (text.isEmpty())
-        refuse(node.source(), QStringLiteral("%1 needs at least one character").arg(name));
-    if (text.size() > kCommandMaxLength)
-        refuse(node.source(), QStringLiteral("%1 takes at most %2 characters, not %3")
-                                  .arg(name)
-                                  .arg(kCommandMaxLength)
-                                  .arg(text.size()));
-    if (std::any_of(text.cbegin(), text.cend(), isRefusedInCommand))
-        refuse(node.source(),
-               QStringLiteral("%1 takes no control characters or line breaks").arg(name));
-    return {StepCommand::Kind::Send, text};
+    CommandReading reading = Command::parse(stringOf(node, name), name);
+    if (!reading.command)
+        refuse(node.source(), reading.error);
+    return *std::move(reading.command);
 }
 
 void refuseUnknown(const toml::table& table, std::initializer_list<std::string_view> known,

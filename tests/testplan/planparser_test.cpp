@@ -138,7 +138,7 @@ timeout_s = 3
     expected.analysis = {1.5, 0.02, 0.25};
     Step out;
     out.name = QStringLiteral("out");
-    out.command = {StepCommand::Kind::PosMove, {}};
+    out.command = Command::posMove();
     out.timeoutSeconds = 5.0;
     out.delaySeconds = 0.5;
     // As written, not as the table sorts its keys.
@@ -149,7 +149,7 @@ timeout_s = 3
     rest.waitSeconds = 1.0;
     Step third;
     third.name = QStringLiteral("step 3");
-    third.command = {StepCommand::Kind::Send, QStringLiteral("AB 12")};
+    third.command = Command::text(QStringLiteral("AB 12"));
     third.timeoutSeconds = 3.0;
     expected.steps = {out, rest, third};
     EXPECT_EQ(*reading.plan, expected);

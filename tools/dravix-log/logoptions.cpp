@@ -1,7 +1,6 @@
 #include "logoptions.h"
 
 #include "argumentparsing.h"
-#include "commandrules.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -42,21 +41,6 @@ It ends after --count readings, after --duration, or on Ctrl+C, SIGTERM or Ctrl+
 every complete row written. Exit status: 0 at the end, 1 when the port does not open or the
 device fails (without --reconnect), 2 for a bad option or an existing FILE.
 )";
-
-// Empty when the text is fine for the drive; else why not.
-[[nodiscard]] QString refuseSendText(const QString& text)
-{
-    if (text.isEmpty())
-        return QStringLiteral("--send needs at least one character");
-    if (text.size() > kCommandMaxLength)
-        return QStringLiteral("--send takes at most %1 characters, not %2")
-            .arg(kCommandMaxLength)
-            .arg(text.size());
-    // What the terminal's command box never lets in, SEND never sends.
-    if (std::any_of(text.cbegin(), text.cend(), isRefusedInCommand))
-        return QStringLiteral("--send takes no control characters or line breaks");
-    return {};
-}
 
 [[nodiscard]] bool isAllDigits(const QString& text)
 {
@@ -109,14 +93,14 @@ device fails (without --reconnect), 2 for a bad option or an existing FILE.
     qsizetype nextText = 0;
     for (const QString& name : names) {
         if (name == u"send") {
-            const QString& text = texts.at(nextText++);
-            if (QString why = refuseSendText(text); !why.isEmpty())
-                return why;
-            options.commands.append({LogCommand::Kind::Send, text});
-        } else if (name == u"posmove") {
-            options.commands.append({LogCommand::Kind::PosMove, {}});
-        } else if (name == u"negmov") {
-            options.commands.append({LogCommand::Kind::NegMove, {}});
+            // As typed, even "posmove": --posmove is the move.
+            const CommandReading text =
+                Command::parseText(texts.at(nextText++), QStringLiteral("--send"));
+            if (!text.command)
+                return text.error;
+            options.commands.append(*text.command);
+        } else if (const std::optional<Command> pair = Command::move(name)) {
+            options.commands.append(*pair);
         } else if (name == u"port") {
             if (QString why = takePort(parser.value(name), options); !why.isEmpty())
                 return why;

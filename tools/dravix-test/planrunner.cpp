@@ -2,7 +2,6 @@
 
 #include "consoleport.h"
 #include "csvwriter.h"
-#include "movecommands.h"
 #include "runreport.h"
 #include "takereading.h"
 
@@ -17,7 +16,6 @@ namespace dravix::runner {
 namespace {
 
 using testplan::CaseResult;
-using testplan::StepCommand;
 
 constexpr double kNanosPerSecond = 1e9;
 
@@ -25,20 +23,6 @@ constexpr double kNanosPerSecond = 1e9;
 [[nodiscard]] int millisOf(double seconds)
 {
     return int(std::min(std::ceil(seconds * 1000.0), double(INT_MAX)));
-}
-
-[[nodiscard]] QString commandName(const StepCommand& command)
-{
-    switch (command.kind) {
-    case StepCommand::Kind::PosMove:
-        return QString::fromLatin1(kPosMoveName);
-    case StepCommand::Kind::NegMove:
-        return QString::fromLatin1(kNegMoveName);
-    case StepCommand::Kind::Send:
-    case StepCommand::Kind::None:
-        break;
-    }
-    return sendLabel(command.text);
 }
 
 } // namespace
@@ -145,27 +129,16 @@ void PlanRunner::beginCase()
 
 void PlanRunner::sendCommand()
 {
-    const StepCommand& command = step().command;
+    const Command& command = *step().command;
     try {
-        switch (command.kind) {
-        case StepCommand::Kind::PosMove:
-            m_transmit.posMove();
-            break;
-        case StepCommand::Kind::NegMove:
-            m_transmit.negMove();
-            break;
-        case StepCommand::Kind::Send:
-        case StepCommand::Kind::None:
-            m_port.output(command.text);
-            break;
-        }
+        m_transmit.send(command);
     } catch (const PortError& error) {
         benchFailed(error.text());
         return;
     }
     // The move is timed from the command; rows and moves share the port's clock.
     m_sentAt = m_clock.now();
-    m_analysis.addMark(monotonicNanos() - m_openedAt, commandName(command));
+    m_analysis.addMark(monotonicNanos() - m_openedAt, command.name());
     m_move = m_analysis.size() - 1;
     m_settledSince.reset();
     m_timeout.start(millisOf(step().timeoutSeconds));
