@@ -1,6 +1,7 @@
 #include "logoptions.h"
 
 #include "argumentparsing.h"
+#include "reading.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -63,7 +64,7 @@ device fails (without --reconnect), 2 for a bad option or an existing FILE.
     const double seconds = value.toDouble(&ok); // always '.' as the decimal point
     if (!ok || !std::isfinite(seconds) || seconds <= 0 || seconds > kMaxDurationSeconds)
         return std::nullopt;
-    return std::chrono::nanoseconds(std::llround(seconds * 1e9));
+    return std::chrono::nanoseconds(std::llround(seconds * double(kNanosPerSecond)));
 }
 
 // 1 or 2, or any device; a bare number is a mistyped port, never a device called "3".

@@ -16,7 +16,6 @@ namespace dravix::log {
 namespace {
 
 constexpr int kReopenIntervalMs = 500;
-constexpr qint64 kNanosPerMilli = 1'000'000;
 
 } // namespace
 

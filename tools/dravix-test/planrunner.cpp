@@ -17,8 +17,6 @@ namespace {
 
 using testplan::CaseResult;
 
-constexpr double kNanosPerSecond = 1e9;
-
 // Rounded up, so no wait ends early; a timer holds at most INT_MAX milliseconds (24 days).
 [[nodiscard]] int millisOf(double seconds)
 {
