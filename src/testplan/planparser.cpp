@@ -99,6 +99,17 @@ struct Refusal
     return value;
 }
 
+// An analysis setting inside the range the trace window offers too.
+[[nodiscard]] double within(const toml::node& node, const QString& name,
+                            AnalysisSettings::Range range)
+{
+    const double value = atLeast(node, name, range.low, false);
+    if (value > range.high)
+        refuse(node.source(), QStringLiteral("%1 must be at most %2, not %3")
+                                  .arg(name, number(range.high), number(value)));
+    return value;
+}
+
 [[nodiscard]] QString stringOf(const toml::node& node, const QString& name)
 {
     if (!node.is_string())
@@ -262,11 +273,14 @@ void takeAnalysis(const toml::node& node, Plan& plan)
     const toml::table& table = tableOf(node, name);
     refuseUnknown(table, {"band_percent", "band_min", "dwell_s"}, where);
     if (const auto* band = table.get("band_percent"))
-        plan.analysis.bandPercent = atLeast(*band, named("band_percent", where), 0, false);
+        plan.analysis.bandPercent =
+            within(*band, named("band_percent", where), AnalysisSettings::kBandPercentRange);
     if (const auto* band = table.get("band_min"))
-        plan.analysis.bandMin = atLeast(*band, named("band_min", where), 0, false);
+        plan.analysis.bandMin =
+            within(*band, named("band_min", where), AnalysisSettings::kBandMinRange);
     if (const auto* dwell = table.get("dwell_s"))
-        plan.analysis.dwellSeconds = atLeast(*dwell, named("dwell_s", where), 0, true);
+        plan.analysis.dwellSeconds =
+            within(*dwell, named("dwell_s", where), AnalysisSettings::kDwellSecondsRange);
 }
 
 [[nodiscard]] Plan planOf(const toml::table& root)
