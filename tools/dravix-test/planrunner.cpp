@@ -53,12 +53,6 @@ PlanRunner::PlanRunner(testplan::Plan plan, CsvWriter* readings, CsvWriter* move
     connect(&m_timeout, &QTimer::timeout, this, [this] { judge(true); });
 }
 
-QString PlanRunner::portName() const
-{
-    return m_plan.device.isEmpty() ? QStringLiteral("Comm Port %1").arg(m_plan.portNumber)
-                                   : m_plan.device;
-}
-
 bool PlanRunner::start()
 {
     m_startedAt = QDateTime::currentDateTime();

@@ -44,7 +44,6 @@ public:
     [[nodiscard]] QDateTime startedAt() const { return m_startedAt; }
     // 0 all passed, 1 a check failed or a case did not run, 3 the bench failed.
     [[nodiscard]] int exitCode() const;
-    [[nodiscard]] QString portName() const;
 
 Q_SIGNALS:
     // A line for standard error.
