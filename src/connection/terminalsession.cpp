@@ -2,7 +2,6 @@
 
 #include "linesettings.h"
 #include "monitordisplay.h"
-#include "movecommands.h"
 
 #include <QDateTime>
 
@@ -45,15 +44,6 @@ template <typename Handler> void TerminalSession::reportErrors(Handler&& handler
         // The program goes on after the report: nothing has changed but the refused write.
         Q_EMIT errorRaised(error.number(), error.text());
     }
-}
-
-template <typename Handler>
-void TerminalSession::sendMarked(const QString& label, Handler&& handler)
-{
-    reportErrors([&] {
-        handler();
-        m_trace.addMark(monotonicNanos(), label);
-    });
 }
 
 void TerminalSession::startUp()
@@ -146,22 +136,17 @@ void TerminalSession::requestClear()
     m_monitor.requestClear();
 }
 
-void TerminalSession::send(QStringView text)
+void TerminalSession::send(const Command& command)
 {
     startUp();
-    sendMarked(sendLabel(text), [this, text] { m_transmit.send(text); });
-}
-
-void TerminalSession::posMove()
-{
-    startUp();
-    sendMarked(QString::fromLatin1(kPosMoveName), [this] { m_transmit.posMove(); });
-}
-
-void TerminalSession::negMove()
-{
-    startUp();
-    sendMarked(QString::fromLatin1(kNegMoveName), [this] { m_transmit.negMove(); });
+    reportErrors([&] {
+        // SEND replaces what an earlier SEND has not yet transmitted; a move pair never does.
+        if (command.isText())
+            m_transmit.dropUnsent();
+        m_transmit.send(command);
+        // Not marked when the write was refused.
+        m_trace.addMark(monotonicNanos(), command.name());
+    });
 }
 
 } // namespace dravix

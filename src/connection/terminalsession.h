@@ -10,7 +10,6 @@
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QStringView>
 
 #include <array>
 
@@ -55,9 +54,8 @@ public:
     // The button's menu: automatic first, then every port present, the current choice checked.
     [[nodiscard]] QList<PortMenuEntry> portMenu(int portNumber) const;
     void requestClear();
-    void send(QStringView text);
-    void posMove();
-    void negMove();
+    // SEND, posmove or negmov; marked in the trace where its bytes went out.
+    void send(const Command& command);
 
     // Every reading of the current run or history, and the commands sent meanwhile.
     [[nodiscard]] TraceModel& trace() { return m_trace; }
@@ -70,8 +68,6 @@ Q_SIGNALS:
 private:
     // Runs a handler that traps nothing of its own: what it raises goes to errorRaised.
     template <typename Handler> void reportErrors(Handler&& handler);
-    // Marks where a command's bytes went out; nothing when the write was refused.
-    template <typename Handler> void sendMarked(const QString& label, Handler&& handler);
 
     MonitorDisplay& m_display;
     ConnectionView& m_view;

@@ -24,4 +24,8 @@ struct Reading
 // Nanoseconds on the clock that readings and commands are timed with; it never steps back.
 [[nodiscard]] qint64 monotonicNanos();
 
+// The clock's unit against seconds and milliseconds, for every program and file.
+inline constexpr qint64 kNanosPerSecond = 1'000'000'000;
+inline constexpr qint64 kNanosPerMilli = 1'000'000;
+
 } // namespace dravix

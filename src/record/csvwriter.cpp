@@ -14,7 +14,6 @@
 namespace dravix {
 namespace {
 
-constexpr qint64 kNanosPerMilli = 1'000'000;
 constexpr int kStandardOutput = 1; // the descriptor on every platform
 // Room for a plain row; a quoted one grows the buffer.
 constexpr qsizetype kRowReserve = 96;

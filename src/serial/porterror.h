@@ -40,7 +40,6 @@ public:
     // Only so that signals can carry errors through Qt's meta-type system.
     PortError() : PortError(PortErrorCode::DeviceFailed) {}
 
-    [[nodiscard]] PortErrorCode code() const { return m_code; }
     [[nodiscard]] int number() const { return static_cast<int>(m_code); }
     [[nodiscard]] QString text() const { return m_text; }
     // What the text adds to the error's own words: the device and the reason.

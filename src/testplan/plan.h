@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analysissettings.h"
+#include "command.h"
 #include "quantity.h"
 
 #include <QList>
@@ -23,29 +24,19 @@ struct Check
     friend bool operator==(const Check&, const Check&) = default;
 };
 
-// What a step puts on the wire: nothing (a wait), a text as SEND sends it, or a move pair.
-struct StepCommand
-{
-    enum class Kind { None, Send, PosMove, NegMove };
-    Kind kind = Kind::None;
-    QString text; // Send only
-
-    friend bool operator==(const StepCommand&, const StepCommand&) = default;
-};
-
 // One step: send a command and judge the move that follows, or only wait.
 struct Step
 {
     QString name;
-    StepCommand command;
-    double waitSeconds = 0;    // wait steps
-    double timeoutSeconds = 0; // command steps: the move must settle within this
-    double delaySeconds = 0;   // command steps: a pause before the command goes out
+    std::optional<Command> command; // none: a wait step
+    double waitSeconds = 0;         // wait steps
+    double timeoutSeconds = 0;      // command steps: the move must come to rest within this
+    double delaySeconds = 0;        // command steps: a pause before the command goes out
     // False for a command that moves nothing (a setup, a query): sent, never judged.
     bool judged = true;
     QList<Check> checks;
 
-    [[nodiscard]] bool isWait() const { return command.kind == StepCommand::Kind::None; }
+    [[nodiscard]] bool isWait() const { return !command; }
     // A step with a verdict: a command whose move is judged. The rest are no test cases.
     [[nodiscard]] bool isCase() const { return !isWait() && judged; }
     friend bool operator==(const Step&, const Step&) = default;

@@ -1,7 +1,6 @@
 #include "planparser.h"
 
 #include "check.h"
-#include "commandrules.h"
 
 #include <QFile>
 
@@ -100,6 +99,17 @@ struct Refusal
     return value;
 }
 
+// An analysis setting inside the range the trace window offers too.
+[[nodiscard]] double within(const toml::node& node, const QString& name,
+                            AnalysisSettings::Range range)
+{
+    const double value = atLeast(node, name, range.low, false);
+    if (value > range.high)
+        refuse(node.source(), QStringLiteral("%1 must be at most %2, not %3")
+                                  .arg(name, number(range.high), number(value)));
+    return value;
+}
+
 [[nodiscard]] QString stringOf(const toml::node& node, const QString& name)
 {
     if (!node.is_string())
@@ -108,25 +118,13 @@ struct Refusal
     return qs(node.value<std::string_view>().value_or(std::string_view()));
 }
 
-// What a TOML text may hold that the command box would never let in.
-[[nodiscard]] StepCommand commandOf(const toml::node& node, const QString& name)
+// A move pair's name, or a text the command box would hold.
+[[nodiscard]] Command commandOf(const toml::node& node, const QString& name)
 {
-    const QString text = stringOf(node, name);
-    if (text == u"posmove")
-        return {StepCommand::Kind::PosMove, {}};
-    if (text == u"negmov")
-        return {StepCommand::Kind::NegMove, {}};
-    if (text.isEmpty())
-        refuse(node.source(), QStringLiteral("%1 needs at least one character").arg(name));
-    if (text.size() > kCommandMaxLength)
-        refuse(node.source(), QStringLiteral("%1 takes at most %2 characters, not %3")
-                                  .arg(name)
-                                  .arg(kCommandMaxLength)
-                                  .arg(text.size()));
-    if (std::any_of(text.cbegin(), text.cend(), isRefusedInCommand))
-        refuse(node.source(),
-               QStringLiteral("%1 takes no control characters or line breaks").arg(name));
-    return {StepCommand::Kind::Send, text};
+    CommandReading reading = Command::parse(stringOf(node, name), name);
+    if (!reading.command)
+        refuse(node.source(), reading.error);
+    return *std::move(reading.command);
 }
 
 void refuseUnknown(const toml::table& table, std::initializer_list<std::string_view> known,
@@ -290,11 +288,14 @@ void takeAnalysis(const toml::node& node, Plan& plan)
     const toml::table& table = tableOf(node, name);
     refuseUnknown(table, {"band_percent", "band_min", "dwell_s"}, where);
     if (const auto* band = table.get("band_percent"))
-        plan.analysis.bandPercent = atLeast(*band, named("band_percent", where), 0, false);
+        plan.analysis.bandPercent =
+            within(*band, named("band_percent", where), AnalysisSettings::kBandPercentRange);
     if (const auto* band = table.get("band_min"))
-        plan.analysis.bandMin = atLeast(*band, named("band_min", where), 0, false);
+        plan.analysis.bandMin =
+            within(*band, named("band_min", where), AnalysisSettings::kBandMinRange);
     if (const auto* dwell = table.get("dwell_s"))
-        plan.analysis.dwellSeconds = atLeast(*dwell, named("dwell_s", where), 0, true);
+        plan.analysis.dwellSeconds =
+            within(*dwell, named("dwell_s", where), AnalysisSettings::kDwellSecondsRange);
 }
 
 [[nodiscard]] Plan planOf(const toml::table& root)

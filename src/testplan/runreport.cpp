@@ -1,6 +1,5 @@
 #include "runreport.h"
 
-#include "movecommands.h"
 #include "statistics.h"
 
 #include <QStringList>
@@ -21,25 +20,6 @@ namespace {
         break;
     }
     return QStringLiteral("NOT RUN");
-}
-
-[[nodiscard]] QString wireText(const StepCommand& command)
-{
-    const auto pair = [](const auto& commands) {
-        return QStringLiteral("%1 then %2")
-            .arg(QLatin1String(commands[0].data(), qsizetype(commands[0].size())),
-                 QLatin1String(commands[1].data(), qsizetype(commands[1].size())));
-    };
-    switch (command.kind) {
-    case StepCommand::Kind::PosMove:
-        return QStringLiteral("posmove: ") + pair(kPosMoveCommands);
-    case StepCommand::Kind::NegMove:
-        return QStringLiteral("negmov: ") + pair(kNegMoveCommands);
-    case StepCommand::Kind::Send:
-    case StepCommand::Kind::None:
-        break;
-    }
-    return QStringLiteral("'%1'").arg(command.text);
 }
 
 [[nodiscard]] QString secondsText(double seconds)
@@ -131,7 +111,7 @@ QString dryRunText(const Plan& plan, const QString& portName)
                              .arg(secondsText(at).rightJustified(12), step.name)
                              .arg(r)
                              .arg(plan.repeat)
-                             .arg(wireText(step.command), after));
+                             .arg(step.command->wireText(), after));
             at += step.timeoutSeconds;
         }
     }

@@ -9,8 +9,6 @@
 
 namespace dravix {
 namespace {
-constexpr double kNanosPerSecond = 1e9;
-constexpr double kNanosPerMilli = 1e6;
 
 [[nodiscard]] QString number(const QLocale& locale, const std::optional<double>& value,
                              int decimals)

@@ -3,9 +3,6 @@
 #include <algorithm>
 
 namespace dravix {
-namespace {
-constexpr qint64 kNanosPerMilli = 1'000'000;
-} // namespace
 
 TraceModel::TraceModel(qsizetype capacity, QObject* parent)
     : QObject(parent), m_capacity(std::max<qsizetype>(capacity, 1)),

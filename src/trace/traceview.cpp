@@ -1,34 +1,34 @@
 #include "traceview.h"
 
 #include "move.h"
+#include "reading.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace dravix {
 namespace {
-constexpr qint64 kSecond = 1'000'000'000;
 // Narrower than a reading's interval is of no use; wider than days neither.
-constexpr qint64 kNarrowest = 1'000'000;
-constexpr qint64 kWidest = qint64{7} * 24 * 3600 * kSecond;
+constexpr qint64 kNarrowest = kNanosPerMilli;
+constexpr qint64 kWidest = qint64{7} * 24 * 3600 * kNanosPerSecond;
 
 [[nodiscard]] qint64 spanNanos(TraceView::Span span)
 {
     switch (span) {
     case TraceView::Span::Last10s:
-        return 10 * kSecond;
+        return 10 * kNanosPerSecond;
     case TraceView::Span::Last1min:
-        return 60 * kSecond;
+        return 60 * kNanosPerSecond;
     case TraceView::Span::Last10min:
-        return 600 * kSecond;
+        return 600 * kNanosPerSecond;
     case TraceView::Span::WholeRun:
         break;
     }
-    return kSecond;
+    return kNanosPerSecond;
 }
 // A tenth of the move's time either side, and never narrower than this.
 constexpr double kMoveMargin = 0.1;
-constexpr qint64 kNarrowestMove = 200'000'000;
+constexpr qint64 kNarrowestMove = 200 * kNanosPerMilli;
 } // namespace
 
 TimeRange moveSpan(const Move& move, double dwellSeconds)
@@ -37,7 +37,7 @@ TimeRange moveSpan(const Move& move, double dwellSeconds)
     if (move.settledNanos) {
         // The settled part after it shown as long as its dwell, or half the move's time.
         const qint64 took = *move.settledNanos - move.markNanos;
-        const auto dwell = static_cast<qint64>(dwellSeconds * double(kSecond));
+        const auto dwell = static_cast<qint64>(dwellSeconds * double(kNanosPerSecond));
         end = std::min(end, *move.settledNanos + std::max(dwell, took / 2));
     }
     const qint64 width = std::max(end - move.markNanos, kNarrowestMove);
@@ -58,7 +58,7 @@ TimeRange TraceView::range(qint64 first, qint64 last) const
     if (m_span == Span::WholeRun) {
         // From the run's start until readings were dropped, then from the oldest kept.
         const qint64 from = first > 0 ? first : 0;
-        return {from, std::max(last, from + kSecond)};
+        return {from, std::max(last, from + kNanosPerSecond)};
     }
     // A young run grows from the left edge; an older one scrolls.
     const qint64 width = spanNanos(m_span);

@@ -27,7 +27,6 @@ class TraceView final
 public:
     enum class Span { Last10s, Last1min, Last10min, WholeRun };
 
-    [[nodiscard]] Span span() const { return m_span; }
     [[nodiscard]] bool following() const { return m_following; }
     // Chooses the span and follows it.
     void setSpan(Span span);

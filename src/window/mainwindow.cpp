@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 
+#include "command.h"
 #include "commandrules.h"
 #include "commandtextvalidator.h"
 #include "designvalues.h"
@@ -184,9 +185,12 @@ void MainWindow::wireControls()
     // clicked, not toggled: a button unselected by the program must not run a selection.
     connect(m_portButtons, &QButtonGroup::idClicked, m_session, &TerminalSession::selectPort);
     connect(m_clear, &QPushButton::clicked, m_session, &TerminalSession::requestClear);
-    connect(m_send, &QPushButton::clicked, m_session, [this] { m_session->send(m_text->text()); });
-    connect(m_posMove, &QPushButton::clicked, m_session, &TerminalSession::posMove);
-    connect(m_negMove, &QPushButton::clicked, m_session, &TerminalSession::negMove);
+    connect(m_send, &QPushButton::clicked, m_session,
+            [this] { m_session->send(Command::text(m_text->text())); });
+    connect(m_posMove, &QPushButton::clicked, m_session,
+            [this] { m_session->send(Command::posMove()); });
+    connect(m_negMove, &QPushButton::clicked, m_session,
+            [this] { m_session->send(Command::negMove()); });
     for (QRadioButton* option : {m_option1, m_option2}) {
         option->installEventFilter(this);
         // Right-click; the menu key and Shift+F10 come through the event filter.

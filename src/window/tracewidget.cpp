@@ -6,6 +6,7 @@
 
 #include "conversion.h"
 #include "labelrows.h"
+#include "reading.h"
 #include "roundticks.h"
 #include "tracemodel.h"
 
@@ -26,8 +27,6 @@
 
 namespace dravix {
 namespace {
-constexpr double kNanosPerSecond = 1e9;
-constexpr qint64 kNanosPerMilli = 1'000'000;
 constexpr int kFontPixels = 12;
 constexpr int kTickLength = 4;
 // A wheel notch narrows the time axis to this share.

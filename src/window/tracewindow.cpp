@@ -167,11 +167,12 @@ void TraceWindow::addSettings(QToolBar* bar)
     bar->setMovable(false);
     const AnalysisSettings defaults = m_trace.moves().settings();
     const auto add = [&](const char* name, const char* caption, const char* tip, double value,
-                         double low, double high, double step, int decimals, const char* suffix) {
+                         AnalysisSettings::Range range, double step, int decimals,
+                         const char* suffix) {
         auto* label = new QLabel(QString::fromLatin1(caption), bar);
         auto* box = new QDoubleSpinBox(bar);
         box->setObjectName(QString::fromLatin1(name));
-        box->setRange(low, high);
+        box->setRange(range.low, range.high);
         box->setSingleStep(step);
         box->setDecimals(decimals);
         box->setSuffix(QString::fromLatin1(suffix));
@@ -187,11 +188,11 @@ void TraceWindow::addSettings(QToolBar* bar)
     };
     m_bandPercent = add("BandPercent", " Band ",
                         "The band around the final position, as a share of the move's distance",
-                        defaults.bandPercent, 0.1, 50, 0.5, 1, " %");
+                        defaults.bandPercent, AnalysisSettings::kBandPercentRange, 0.5, 1, " %");
     m_bandMin = add("BandMin", " at least ", "The band's least half-width, in position units",
-                    defaults.bandMin, 0, 1000, 0.01, 2, "");
+                    defaults.bandMin, AnalysisSettings::kBandMinRange, 0.01, 2, "");
     m_dwell = add("Dwell", " Dwell ", "How long a move must stay in its band to count as settled",
-                  defaults.dwellSeconds, 0.01, 60, 0.05, 2, " s");
+                  defaults.dwellSeconds, AnalysisSettings::kDwellSecondsRange, 0.05, 2, " s");
 }
 
 void TraceWindow::applySettings()

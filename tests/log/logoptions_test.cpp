@@ -6,7 +6,6 @@ namespace dravix::test {
 namespace {
 
 using namespace dravix::log;
-using Kind = LogCommand::Kind;
 using namespace std::chrono_literals;
 
 struct AcceptCase
@@ -52,13 +51,11 @@ INSTANTIATE_TEST_SUITE_P(
         AcceptCase{"CommandsInOrder",
                    {"--negmov", "--send", "A1", "--posmove", "--send=x=y"},
                    with([](auto& o) {
-                       o.commands = {{Kind::NegMove, {}},
-                                     {Kind::Send, "A1"},
-                                     {Kind::PosMove, {}},
-                                     {Kind::Send, "x=y"}};
+                       o.commands = {Command::negMove(), Command::text("A1"), Command::posMove(),
+                                     Command::text("x=y")};
                    })},
         AcceptCase{"SixteenCharacters", {"--send", "0123456789ABCDEF"}, with([](auto& o) {
-                       o.commands = {{Kind::Send, "0123456789ABCDEF"}};
+                       o.commands = {Command::text("0123456789ABCDEF")};
                    })},
         AcceptCase{"Ends", {"--count", "100", "--duration", "0.25"}, with([](auto& o) {
                        o.count = 100;

@@ -140,7 +140,7 @@ TEST_F(SerialPortOnPty, anotherOpenerHoldingThePortMakesTheOpenFail)
         second.setPortOpen(true);
         FAIL() << "second open succeeded";
     } catch (const PortError& error) {
-        EXPECT_EQ(error.code(), PortErrorCode::CannotOpenPort);
+        EXPECT_EQ(error.number(), static_cast<int>(PortErrorCode::CannotOpenPort));
     }
     EXPECT_FALSE(second.portOpen());
     port.setPortOpen(false);
@@ -171,7 +171,7 @@ TEST_F(SerialPortOnPty, aDeviceLockedByAnotherToolIsNotOpenedAndOursIsLockedWhil
         port.setPortOpen(true);
         FAIL() << "opened a device another program has locked";
     } catch (const PortError& error) {
-        EXPECT_EQ(error.code(), PortErrorCode::CannotOpenPort);
+        EXPECT_EQ(error.number(), static_cast<int>(PortErrorCode::CannotOpenPort));
         EXPECT_TRUE(error.text().contains(QStringLiteral("locked"))) << error.what();
     }
     EXPECT_FALSE(port.portOpen());
@@ -204,7 +204,7 @@ TEST_F(SerialPortOnPty, hangUpGivesOneFailureAndReleasesThePort)
     EXPECT_EQ(failed.count(), 1);
     EXPECT_FALSE(port.portOpen());
     const auto error = failed.first().first().value<PortError>();
-    EXPECT_EQ(error.code(), PortErrorCode::DeviceFailed);
+    EXPECT_EQ(error.number(), static_cast<int>(PortErrorCode::DeviceFailed));
 }
 
 TEST_F(SerialPortOnPty, aQuietLineIsNotAHangUp)
@@ -245,7 +245,7 @@ TEST(SerialPortClosed, inputAndOutputRaiseWithNumberAndText)
             operation();
             FAIL() << "no error raised";
         } catch (const PortError& error) {
-            EXPECT_EQ(error.code(), PortErrorCode::PortNotOpen);
+            EXPECT_EQ(error.number(), static_cast<int>(PortErrorCode::PortNotOpen));
             EXPECT_GT(error.number(), 0);
             EXPECT_FALSE(error.text().isEmpty());
         }
@@ -260,7 +260,7 @@ TEST(SerialPortClosed, openingAMissingDeviceRaisesAndStaysClosed)
         port.setPortOpen(true);
         FAIL() << "open succeeded";
     } catch (const PortError& error) {
-        EXPECT_EQ(error.code(), PortErrorCode::CannotOpenPort);
+        EXPECT_EQ(error.number(), static_cast<int>(PortErrorCode::CannotOpenPort));
         EXPECT_TRUE(error.text().contains(test::missingDevice()));
     }
     EXPECT_FALSE(port.portOpen());
@@ -273,7 +273,7 @@ TEST(SerialPortClosed, malformedSettingsRaise)
         port.setSettings(QStringLiteral("19200;O;8;1"));
         FAIL() << "no error raised";
     } catch (const PortError& error) {
-        EXPECT_EQ(error.code(), PortErrorCode::InvalidSettings);
+        EXPECT_EQ(error.number(), static_cast<int>(PortErrorCode::InvalidSettings));
         EXPECT_FALSE(error.text().isEmpty());
     }
 }

@@ -100,8 +100,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadPlanCase{"sendAndWait", "[[step]]\nsend = \"posmove\"\nwait_s = 1\ntimeout_s = 1\n",
                     "plan.toml:3:10: [[step]] 1 has both send and wait_s: a step either sends or "
                     "waits"},
-        BadPlanCase{"negativeDwell", "[analysis]\ndwell_s = 0\n" + kStep,
-                    "plan.toml:2:11: dwell_s in [analysis] must be above 0, not 0"},
+        BadPlanCase{"zeroDwell", "[analysis]\ndwell_s = 0\n" + kStep,
+                    "plan.toml:2:11: dwell_s in [analysis] must be at least 0.01, not 0"},
+        BadPlanCase{"bandBeyondHalfTheDistance", "[analysis]\nband_percent = 60\n" + kStep,
+                    "plan.toml:2:16: band_percent in [analysis] must be at most 50, not 60"},
         BadPlanCase{"portNumberThree", "port = \"3\"\n" + kStep,
                     "plan.toml:1:8: port takes \"1\", \"2\" or a device, not \"3\""},
         BadPlanCase{"noSteps", "port = \"1\"\n", "plan.toml:1:1: the plan has no [[step]]"}));
@@ -138,7 +140,7 @@ timeout_s = 3
     expected.analysis = {1.5, 0.02, 0.25};
     Step out;
     out.name = QStringLiteral("out");
-    out.command = {StepCommand::Kind::PosMove, {}};
+    out.command = Command::posMove();
     out.timeoutSeconds = 5.0;
     out.delaySeconds = 0.5;
     // As written, not as the table sorts its keys.
@@ -149,7 +151,7 @@ timeout_s = 3
     rest.waitSeconds = 1.0;
     Step third;
     third.name = QStringLiteral("step 3");
-    third.command = {StepCommand::Kind::Send, QStringLiteral("AB 12")};
+    third.command = Command::text(QStringLiteral("AB 12"));
     third.timeoutSeconds = 3.0;
     expected.steps = {out, rest, third};
     EXPECT_EQ(*reading.plan, expected);

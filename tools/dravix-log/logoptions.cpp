@@ -1,7 +1,7 @@
 #include "logoptions.h"
 
 #include "argumentparsing.h"
-#include "commandrules.h"
+#include "reading.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -43,21 +43,6 @@ every complete row written. Exit status: 0 at the end, 1 when the port does not 
 device fails (without --reconnect), 2 for a bad option or an existing FILE.
 )";
 
-// Empty when the text is fine for the drive; else why not.
-[[nodiscard]] QString refuseSendText(const QString& text)
-{
-    if (text.isEmpty())
-        return QStringLiteral("--send needs at least one character");
-    if (text.size() > kCommandMaxLength)
-        return QStringLiteral("--send takes at most %1 characters, not %2")
-            .arg(kCommandMaxLength)
-            .arg(text.size());
-    // What the terminal's command box never lets in, SEND never sends.
-    if (std::any_of(text.cbegin(), text.cend(), isRefusedInCommand))
-        return QStringLiteral("--send takes no control characters or line breaks");
-    return {};
-}
-
 [[nodiscard]] bool isAllDigits(const QString& text)
 {
     return !text.isEmpty() &&
@@ -79,7 +64,7 @@ device fails (without --reconnect), 2 for a bad option or an existing FILE.
     const double seconds = value.toDouble(&ok); // always '.' as the decimal point
     if (!ok || !std::isfinite(seconds) || seconds <= 0 || seconds > kMaxDurationSeconds)
         return std::nullopt;
-    return std::chrono::nanoseconds(std::llround(seconds * 1e9));
+    return std::chrono::nanoseconds(std::llround(seconds * double(kNanosPerSecond)));
 }
 
 // 1 or 2, or any device; a bare number is a mistyped port, never a device called "3".
@@ -109,14 +94,14 @@ device fails (without --reconnect), 2 for a bad option or an existing FILE.
     qsizetype nextText = 0;
     for (const QString& name : names) {
         if (name == u"send") {
-            const QString& text = texts.at(nextText++);
-            if (QString why = refuseSendText(text); !why.isEmpty())
-                return why;
-            options.commands.append({LogCommand::Kind::Send, text});
-        } else if (name == u"posmove") {
-            options.commands.append({LogCommand::Kind::PosMove, {}});
-        } else if (name == u"negmov") {
-            options.commands.append({LogCommand::Kind::NegMove, {}});
+            // As typed, even "posmove": --posmove is the move.
+            const CommandReading text =
+                Command::parseText(texts.at(nextText++), QStringLiteral("--send"));
+            if (!text.command)
+                return text.error;
+            options.commands.append(*text.command);
+        } else if (const std::optional<Command> pair = Command::move(name)) {
+            options.commands.append(*pair);
         } else if (name == u"port") {
             if (QString why = takePort(parser.value(name), options); !why.isEmpty())
                 return why;

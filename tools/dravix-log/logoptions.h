@@ -1,5 +1,7 @@
 #pragma once
 
+#include "command.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -9,22 +11,12 @@
 
 namespace dravix::log {
 
-// One command put on the wire after the port opens, in the order given.
-struct LogCommand
-{
-    enum class Kind { Send, PosMove, NegMove };
-    Kind kind = Kind::Send;
-    QString text; // Send only
-
-    friend bool operator==(const LogCommand&, const LogCommand&) = default;
-};
-
 // What one run records, from where, and when it ends.
 struct LogOptions
 {
     int portNumber = 1;
-    QString device; // any device instead of port 1 or 2
-    QList<LogCommand> commands;
+    QString device;          // any device instead of port 1 or 2
+    QList<Command> commands; // put on the wire after the port opens, in the order given
     std::optional<qint64> count;
     std::optional<std::chrono::nanoseconds> duration;
     bool reconnect = false;

@@ -3,7 +3,6 @@
 #include "consoleport.h"
 #include "conversion.h"
 #include "csvwriter.h"
-#include "movecommands.h"
 #include "takereading.h"
 
 #include <QDateTime>
@@ -17,7 +16,6 @@ namespace dravix::log {
 namespace {
 
 constexpr int kReopenIntervalMs = 500;
-constexpr qint64 kNanosPerMilli = 1'000'000;
 
 } // namespace
 
@@ -93,21 +91,9 @@ void Recorder::sendCommands()
 {
     // The port was emptied as it opened, so nothing of one command line's sends is dropped:
     // each text goes out exactly as SEND puts it on the wire, after what came before it.
-    for (const LogCommand& command : m_options.commands) {
-        switch (command.kind) {
-        case LogCommand::Kind::Send:
-            m_port.output(command.text);
-            markCommand(sendLabel(command.text));
-            break;
-        case LogCommand::Kind::PosMove:
-            m_transmit.posMove();
-            markCommand(QString::fromLatin1(kPosMoveName));
-            break;
-        case LogCommand::Kind::NegMove:
-            m_transmit.negMove();
-            markCommand(QString::fromLatin1(kNegMoveName));
-            break;
-        }
+    for (const Command& command : m_options.commands) {
+        m_transmit.send(command);
+        markCommand(command.name());
     }
 }
 

@@ -1,5 +1,6 @@
 #include "simrunner.h"
 
+#include "reading.h"
 #include "stopsignals.h"
 
 #include <algorithm>
@@ -54,7 +55,7 @@ void sayFailure(const std::string& what)
 SimRunner::SimRunner(Options options)
     : m_options(std::move(options)), m_drive(m_options.start, m_options.step, m_options.distance,
                                              1.0 / m_options.rate, m_options.dynamics),
-      m_interval(std::chrono::nanoseconds(1'000'000'000 / m_options.rate))
+      m_interval(std::chrono::nanoseconds(kNanosPerSecond / m_options.rate))
 {
 }
 

@@ -2,7 +2,6 @@
 
 #include "consoleport.h"
 #include "csvwriter.h"
-#include "movecommands.h"
 #include "runreport.h"
 #include "takereading.h"
 
@@ -17,9 +16,6 @@ namespace dravix::runner {
 namespace {
 
 using testplan::CaseResult;
-using testplan::StepCommand;
-
-constexpr double kNanosPerSecond = 1e9;
 // How long a drive may stay silent after the port opens, and how many readings make it heard.
 constexpr int kHearingSeconds = 5;
 constexpr int kFewestHeardReadings = 5;
@@ -28,20 +24,6 @@ constexpr int kFewestHeardReadings = 5;
 [[nodiscard]] int millisOf(double seconds)
 {
     return int(std::min(std::ceil(seconds * 1000.0), double(INT_MAX)));
-}
-
-[[nodiscard]] QString commandName(const StepCommand& command)
-{
-    switch (command.kind) {
-    case StepCommand::Kind::PosMove:
-        return QString::fromLatin1(kPosMoveName);
-    case StepCommand::Kind::NegMove:
-        return QString::fromLatin1(kNegMoveName);
-    case StepCommand::Kind::Send:
-    case StepCommand::Kind::None:
-        break;
-    }
-    return sendLabel(command.text);
 }
 
 } // namespace
@@ -158,20 +140,9 @@ void PlanRunner::beginStep()
 
 void PlanRunner::sendCommand()
 {
-    const StepCommand& command = step().command;
+    const Command& command = *step().command;
     try {
-        switch (command.kind) {
-        case StepCommand::Kind::PosMove:
-            m_transmit.posMove();
-            break;
-        case StepCommand::Kind::NegMove:
-            m_transmit.negMove();
-            break;
-        case StepCommand::Kind::Send:
-        case StepCommand::Kind::None:
-            m_port.output(command.text);
-            break;
-        }
+        m_transmit.send(command);
     } catch (const PortError& error) {
         benchFailed(error.text());
         return;
@@ -179,10 +150,10 @@ void PlanRunner::sendCommand()
     // The move is timed from the command; rows and moves share the port's clock.
     m_sentAt = m_clock.now();
     const qint64 sent = monotonicNanos() - m_openedAt;
-    m_analysis.addMark(sent, commandName(command));
+    m_analysis.addMark(sent, command.name());
     if (const qsizetype index = m_caseAt.at(m_position); index >= 0) {
         CaseResult& result = m_results[index];
-        result.command = commandName(command);
+        result.command = command.name();
         result.sentAt = m_sentAt;
         result.sentSeconds = double(sent) / kNanosPerSecond;
     }
