@@ -5,12 +5,33 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
-#include <QRegularExpression>
+
+#include <algorithm>
 
 namespace dravix::report {
 namespace {
 
 const QString kSchemaPrefix = QStringLiteral("dravix-run/");
+
+// Where in the record a field is; written out only when it is refused, as most never are.
+struct Place
+{
+    const char* section = nullptr; // "plan", "readings"; none within the cases
+    qsizetype caseIndex = -1;
+    qsizetype measurementIndex = -1;
+
+    [[nodiscard]] QString text() const
+    {
+        if (section)
+            return QLatin1String(section);
+        if (caseIndex < 0)
+            return {};
+        QString text = QStringLiteral("cases[%1]").arg(caseIndex);
+        if (measurementIndex >= 0)
+            text += QStringLiteral(".measurements[%1]").arg(measurementIndex);
+        return text;
+    }
+};
 
 // Reads fields off the JSON; the first one missing or of the wrong type is remembered with
 // its place, "cases[2].measurements[0].value", and the rest is not looked at.
@@ -20,7 +41,7 @@ public:
     [[nodiscard]] bool failed() const { return !m_error.isEmpty(); }
     [[nodiscard]] const QString& error() const { return m_error; }
 
-    [[nodiscard]] QJsonValue field(const QJsonObject& object, const QString& where, const char* key,
+    [[nodiscard]] QJsonValue field(const QJsonObject& object, const Place& where, const char* key,
                                    bool required = true)
     {
         QJsonValue value = object.value(QLatin1String(key));
@@ -29,28 +50,45 @@ public:
         return value;
     }
 
-    [[nodiscard]] QString string(const QJsonObject& object, const QString& where, const char* key,
+    // Texts and numbers are read in place (QJsonValueConstRef): a QJsonValue copy of each
+    // would cost an allocation, and a record holds thousands.
+
+    // Null is allowed where the field is not required, and reads as empty.
+    [[nodiscard]] QString string(const QJsonObject& object, const Place& where, const char* key,
                                  bool required = true)
     {
-        const QJsonValue value = field(object, where, key, required);
-        if (value.isUndefined() || value.isString())
+        const auto found = object.constFind(QLatin1String(key));
+        if (found == object.constEnd()) {
+            if (required)
+                fail(QStringLiteral("lacks \"%1\"").arg(placeOf(where, key)));
+            return {};
+        }
+        const QJsonValueConstRef value = *found;
+        if (value.isString() || (!required && value.isNull()))
             return value.toString();
         fail(QStringLiteral("\"%1\" is not a text").arg(placeOf(where, key)));
         return {};
     }
 
-    [[nodiscard]] std::optional<double> number(const QJsonObject& object, const QString& where,
+    // A required number must be there, but may be null.
+    [[nodiscard]] std::optional<double> number(const QJsonObject& object, const Place& where,
                                                const char* key, bool required = true)
     {
-        const QJsonValue value = field(object, where, key, required);
+        const auto found = object.constFind(QLatin1String(key));
+        if (found == object.constEnd()) {
+            if (required)
+                fail(QStringLiteral("lacks \"%1\"").arg(placeOf(where, key)));
+            return std::nullopt;
+        }
+        const QJsonValueConstRef value = *found;
         if (value.isDouble())
             return value.toDouble();
-        if (!value.isNull() && !value.isUndefined())
+        if (!value.isNull())
             fail(QStringLiteral("\"%1\" is not a number").arg(placeOf(where, key)));
         return std::nullopt;
     }
 
-    [[nodiscard]] QDateTime time(const QJsonObject& object, const QString& where, const char* key,
+    [[nodiscard]] QDateTime time(const QJsonObject& object, const Place& where, const char* key,
                                  bool required = true)
     {
         const QString text = string(object, where, key, required);
@@ -62,7 +100,7 @@ public:
         return time;
     }
 
-    [[nodiscard]] QJsonArray array(const QJsonObject& object, const QString& where, const char* key)
+    [[nodiscard]] QJsonArray array(const QJsonObject& object, const Place& where, const char* key)
     {
         const QJsonValue value = field(object, where, key);
         if (!value.isUndefined() && !value.isArray())
@@ -70,10 +108,10 @@ public:
         return value.toArray();
     }
 
-    [[nodiscard]] QJsonObject object(const QJsonValue& value, const QString& where)
+    [[nodiscard]] QJsonObject object(const QJsonValue& value, const Place& where)
     {
         if (!value.isObject())
-            fail(QStringLiteral("\"%1\" is not an object").arg(where));
+            fail(QStringLiteral("\"%1\" is not an object").arg(where.text()));
         return value.toObject();
     }
 
@@ -84,47 +122,46 @@ public:
     }
 
 private:
-    [[nodiscard]] static QString placeOf(const QString& where, const char* key)
+    [[nodiscard]] static QString placeOf(const Place& where, const char* key)
     {
-        return where.isEmpty() ? QLatin1String(key) : where + u'.' + QLatin1String(key);
+        const QString text = where.text();
+        return text.isEmpty() ? QLatin1String(key) : text + u'.' + QLatin1String(key);
     }
 
     QString m_error;
 };
 
 [[nodiscard]] RecordMeasurement measurementOf(FieldReader& in, const QJsonObject& json,
-                                              const QString& where)
+                                              const Place& where)
 {
     RecordMeasurement m;
     m.name = in.string(json, where, "name");
-    (void)in.field(json, where, "value"); // null is allowed; absent is not
     m.value = in.number(json, where, "value");
     m.unit = in.string(json, where, "unit", false);
     m.min = in.number(json, where, "min", false);
     m.max = in.number(json, where, "max", false);
-    if (!json.value(QLatin1String("outcome")).isNull())
-        m.outcome = in.string(json, where, "outcome", false);
+    m.outcome = in.string(json, where, "outcome", false);
     m.margin = in.number(json, where, "margin", false);
     return m;
 }
 
-[[nodiscard]] RecordCase caseOf(FieldReader& in, const QJsonObject& json, const QString& where)
+[[nodiscard]] RecordCase caseOf(FieldReader& in, const QJsonObject& json, const Place& where)
 {
     RecordCase c;
     c.step = in.string(json, where, "step");
     c.repeat = int(in.number(json, where, "repeat").value_or(1));
     c.command = in.string(json, where, "command", false);
-    if (!json.value(QLatin1String("sent")).isNull())
-        c.sent = in.string(json, where, "sent", false);
+    c.sent = in.string(json, where, "sent", false);
     c.sentSeconds = in.number(json, where, "sent_s", false);
     c.outcome = in.string(json, where, "outcome");
     c.reason = in.string(json, where, "reason", false);
     c.status = in.string(json, where, "status", false);
-    c.overlap = json.value(QLatin1String("overlap")).toBool();
+    const auto overlap = json.constFind(QLatin1String("overlap"));
+    c.overlap = overlap != json.constEnd() && (*overlap).toBool();
     const QJsonArray measurements = in.array(json, where, "measurements");
     c.measurements.reserve(measurements.size());
     for (qsizetype i = 0; i < measurements.size() && !in.failed(); ++i) {
-        const QString place = where + QStringLiteral(".measurements[%1]").arg(i);
+        const Place place{nullptr, where.caseIndex, i};
         c.measurements.append(measurementOf(in, in.object(measurements.at(i), place), place));
     }
     return c;
@@ -135,9 +172,10 @@ private:
     const QJsonValue value = json.value(QLatin1String("readings"));
     if (value.isUndefined() || value.isNull())
         return std::nullopt;
-    const QJsonObject object = in.object(value, QStringLiteral("readings"));
-    const QJsonArray elapsed = in.array(object, QStringLiteral("readings"), "elapsed_s");
-    const QJsonArray position = in.array(object, QStringLiteral("readings"), "position");
+    const Place place{"readings"};
+    const QJsonObject object = in.object(value, place);
+    const QJsonArray elapsed = in.array(object, place, "elapsed_s");
+    const QJsonArray position = in.array(object, place, "position");
     if (in.failed())
         return std::nullopt;
     if (elapsed.size() != position.size()) {
@@ -167,14 +205,16 @@ private:
     if (!schema.isString())
         return QStringLiteral("not a run record: it has no \"schema\"");
     const QString text = schema.toString();
-    static const QRegularExpression versioned(QStringLiteral("^dravix-run/([0-9]{1,9})$"));
-    const QRegularExpressionMatch match = versioned.match(text);
-    if (!match.hasMatch())
+    // "dravix-run/" and a version of one to nine digits, by hand: records are read on several
+    // threads at once.
+    const QStringView version = QStringView(text).mid(kSchemaPrefix.size());
+    const bool versioned =
+        text.startsWith(kSchemaPrefix) && !version.isEmpty() && version.size() <= 9 &&
+        std::all_of(version.begin(), version.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    if (!versioned || version.toInt() < 1)
         return QStringLiteral("not a run record: its schema is \"%1\", not %2").arg(text, known);
-    if (match.captured(1).toInt() > kRecordVersion)
+    if (version.toInt() > kRecordVersion)
         return QStringLiteral("%1 is newer than this dravix-report reads (%2)").arg(text, known);
-    if (match.captured(1).toInt() < 1)
-        return QStringLiteral("not a run record: its schema is \"%1\", not %2").arg(text, known);
     return {};
 }
 
@@ -215,7 +255,7 @@ RecordReading parseRecord(const QByteArray& json)
 
     FieldReader in;
     RunRecord record;
-    const QString top;
+    const Place top;
     record.tool = in.string(root, top, "tool", false);
     record.dut = in.string(root, top, "dut", false);
     record.station = in.string(root, top, "station", false);
@@ -223,7 +263,7 @@ RecordReading parseRecord(const QByteArray& json)
     record.port = in.string(root, top, "port", false);
     record.started = in.time(root, top, "started");
     record.ended = in.time(root, top, "ended", false);
-    const QString planPlace = QStringLiteral("plan");
+    const Place planPlace{"plan"};
     const QJsonObject plan = in.object(in.field(root, top, "plan"), planPlace);
     if (!in.failed()) {
         record.planPath = in.string(plan, planPlace, "path", false);
@@ -233,7 +273,7 @@ RecordReading parseRecord(const QByteArray& json)
     }
     if (const QJsonValue analysis = root.value(QLatin1String("analysis")); analysis.isObject()) {
         const QJsonObject settings = analysis.toObject();
-        const QString place = QStringLiteral("analysis");
+        const Place place{"analysis"};
         record.bandPercent = in.number(settings, place, "band_percent", false).value_or(0);
         record.bandMin = in.number(settings, place, "band_min", false).value_or(0);
         record.dwellSeconds = in.number(settings, place, "dwell_s", false).value_or(0);
@@ -242,7 +282,7 @@ RecordReading parseRecord(const QByteArray& json)
     const QJsonArray cases = in.array(root, top, "cases");
     record.cases.reserve(cases.size());
     for (qsizetype i = 0; i < cases.size() && !in.failed(); ++i) {
-        const QString place = QStringLiteral("cases[%1]").arg(i);
+        const Place place{nullptr, i};
         record.cases.append(caseOf(in, in.object(cases.at(i), place), place));
     }
     if (!in.failed())
