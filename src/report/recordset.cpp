@@ -7,8 +7,33 @@
 #include <QSet>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
 
 namespace dravix::report {
+
+namespace {
+
+// Reading and parsing is most of a report's time and each file is on its own: the files are
+// shared out among the processor's cores, the results kept in the files' order.
+[[nodiscard]] std::vector<RecordReading> readAll(const QStringList& files)
+{
+    std::vector<RecordReading> readings(std::size_t(files.size()));
+    std::atomic<qsizetype> next{0};
+    const auto work = [&] {
+        for (qsizetype i = next++; i < files.size(); i = next++)
+            readings[std::size_t(i)] = readRecordFile(files.at(i));
+    };
+    const unsigned cores = std::clamp(std::thread::hardware_concurrency(), 1U, 8U);
+    std::vector<std::jthread> helpers;
+    for (unsigned i = 1; i < cores && qsizetype(i) * 16 < files.size(); ++i)
+        helpers.emplace_back(work);
+    work();
+    return readings;
+}
+
+} // namespace
 
 RecordSet loadRecords(const QStringList& paths)
 {
@@ -31,17 +56,21 @@ RecordSet loadRecords(const QStringList& paths)
         }
     }
     QSet<QString> seen;
-    set.records.reserve(files.size());
+    QStringList unique;
     for (const QString& file : files) {
         const QString canonical = QFileInfo(file).canonicalFilePath();
-        if (seen.contains(canonical))
-            continue;
+        if (!seen.contains(canonical))
+            unique.append(file);
         seen.insert(canonical);
-        RecordReading reading = readRecordFile(file);
-        if (reading.record)
-            set.records.append(std::move(*reading.record));
+    }
+    std::vector<RecordReading> readings = readAll(unique);
+    set.records.reserve(unique.size());
+    for (std::size_t i = 0; i < readings.size(); ++i) {
+        if (readings[i].record)
+            set.records.append(std::move(*readings[i].record));
         else
-            set.problems.append(QStringLiteral("%1: %2").arg(file, reading.error));
+            set.problems.append(
+                QStringLiteral("%1: %2").arg(unique.at(qsizetype(i)), readings[i].error));
     }
     sortByStart(set.records);
     return set;
