@@ -21,11 +21,12 @@ void say(const QString& line)
     std::fflush(stderr);
 }
 
-// Replaced whole or not at all: a reader never sees half a report.
-[[nodiscard]] bool writeWhole(const QString& path, const QByteArray& bytes)
+// Replaced whole or not at all: a reader never sees half a report. Made only when asked for.
+template <typename Make> [[nodiscard]] bool writeWhole(const QString& path, Make make)
 {
     if (path.isEmpty())
         return true;
+    const QByteArray bytes = make();
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
         return true;
@@ -79,8 +80,9 @@ int main(int argc, char* argv[])
     const Report report(std::move(set), std::move(golden), options.envelope, pairUp);
     std::fputs(consoleReport(report).toUtf8().constData(), stdout);
     std::fflush(stdout);
-    if (!writeWhole(options.htmlPath, htmlReport(report, QDateTime::currentDateTimeUtc())) ||
-        !writeWhole(options.csvPath, statisticsCsv(report)))
+    if (!writeWhole(options.htmlPath,
+                    [&] { return htmlReport(report, QDateTime::currentDateTimeUtc()); }) ||
+        !writeWhole(options.csvPath, [&] { return statisticsCsv(report); }))
         return kExitNotWritten;
     int exitCode = 0;
     if (report.comparison && report.comparison->outsideEnvelope() > 0)
