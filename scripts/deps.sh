@@ -3,7 +3,8 @@ dravix_install_deps() {
     local packages=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-private-dev
         qt6-serialport-dev
         libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation fonts-dejavu-core clang clang-format clang-tidy
-        lintian appstream desktop-file-utils libtomlplusplus-dev python3-junitparser poppler-utils "$@")
+        lintian appstream desktop-file-utils libtomlplusplus-dev python3-junitparser poppler-utils
+        chromium "$@")
     local missing=()
     for p in "${packages[@]}"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
