@@ -223,7 +223,12 @@ private:
 RecordReading parseRecord(const QByteArray& json)
 {
     RecordReading reading;
-    if (json.trimmed().isEmpty()) {
+    // The length without trailing white space, counted in place: trimmed() would copy a
+    // whole record that ends with a line break.
+    qsizetype content = json.size();
+    while (content > 0 && QChar::isSpace(uchar(json.at(content - 1))))
+        --content;
+    if (content == 0) {
         reading.error = QStringLiteral("empty file, not a run record");
         return reading;
     }
@@ -231,8 +236,7 @@ RecordReading parseRecord(const QByteArray& json)
     const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
         // An error where the text runs out is a file cut short (a full disk, a copy stopped).
-        if (parseError.offset >= json.trimmed().size() &&
-            parseError.error != QJsonParseError::GarbageAtEnd)
+        if (parseError.offset >= content && parseError.error != QJsonParseError::GarbageAtEnd)
             reading.error =
                 QStringLiteral("truncated: the JSON ends at byte %1 before it is complete")
                     .arg(json.size());
