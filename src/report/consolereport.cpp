@@ -152,7 +152,7 @@ QString consoleReport(const Report& report)
 {
     QString text = QStringLiteral("%1 records read").arg(report.records.size());
     if (!report.problems.isEmpty())
-        text += QStringLiteral(", %1 not (see above)").arg(report.problems.size());
+        text += QStringLiteral("; %1 skipped (named above)").arg(report.problems.size());
     text += u'\n';
     for (const QString& note : report.notes)
         text += QStringLiteral("note: ") + note + u'\n';
