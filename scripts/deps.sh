@@ -4,7 +4,7 @@ dravix_install_deps() {
         qt6-serialport-dev
         libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation fonts-dejavu-core clang clang-format clang-tidy
         lintian appstream desktop-file-utils libtomlplusplus-dev python3-junitparser poppler-utils
-        xvfb libxcb1-dev libxcb-xtest0-dev "$@")
+        xvfb libxcb1-dev libxcb-xtest0-dev chromium "$@")
     local missing=()
     for p in "${packages[@]}"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -80,10 +80,11 @@ Section
     CreateDirectory "${MENU_FOLDER}"
     SetOutPath "$INSTDIR"
     CreateShortCut "${MENU_FOLDER}\${PRODUCT}.lnk" "$INSTDIR\dravix-terminal.exe"
-    ; dravix-log and dravix-test are console programs: a prompt in the install folder to run
-    ; them from.
+    ; dravix-log, dravix-test and dravix-report are console programs: a prompt in the install
+    ; folder to run them from.
     CreateShortCut "${MENU_FOLDER}\Dravix Command Prompt.lnk" "$SYSDIR\cmd.exe" \
-        '/k dravix-log --version & dravix-test --version' "$SYSDIR\cmd.exe" 0
+        '/k dravix-log --version & dravix-test --version & dravix-report --version' \
+        "$SYSDIR\cmd.exe" 0
 
     ${If} $AllUsers == 1
         !insertmacro WriteUninstallEntry HKLM
