@@ -1,17 +1,13 @@
 // Records of the simulated drive against a golden one: two drives damped as the golden one
-// and one damped far less. dravix-log records each move (dravix-test writes no records on
-// this branch yet) and the record is built from its two CSV files.
+// and one damped far less, each record written by dravix-test as on a bench.
 
-#include "recordjson.h"
 #include "secondorder.h"
 #include "simprocess.h"
-
-#include <QFile>
-#include <QStringList>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <numbers>
 #include <sstream>
 
@@ -25,79 +21,21 @@ constexpr double kLooseZeta = 0.2;  // one that rings
 // machine (about 1.0 at the steepest of the rise), far inside the ringing drive's 5.5.
 constexpr auto kEnvelope = "2.5";
 
-// Rows of a CSV file, fields split, the header dropped.
-[[nodiscard]] QList<QStringList> csvRows(const fs::path& path)
-{
-    QFile file(QString::fromStdString(path.string()));
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path;
-    QList<QStringList> rows;
-    bool header = true;
-    while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine()).trimmed();
-        if (!header && !line.isEmpty())
-            rows.append(line.split(u','));
-        header = false;
-    }
-    return rows;
-}
-
-[[nodiscard]] std::optional<double> field(const QStringList& row, int column)
-{
-    bool ok = false;
-    const double value = row.value(column).toDouble(&ok);
-    return ok ? std::optional<double>(value) : std::nullopt;
-}
-
-// One posmove on a simulated drive damped `zeta`, recorded by dravix-log and written as a
-// record.
-[[nodiscard]] fs::path recordedRun(const fs::path& dir, const QString& dut, double zeta, int minute)
+// One posmove on a simulated drive damped `zeta`, its record written by dravix-test.
+[[nodiscard]] fs::path recordedRun(const fs::path& dir, const std::string& dut, double zeta)
 {
     SimProcess sim(DRAVIX_SIM_PATH, {"--rate", "200", "--damping", std::to_string(zeta),
                                      "--natural-frequency", std::to_string(kOmega)});
     const std::string device = sim.firstLine();
     EXPECT_FALSE(device.empty());
-    // Held open from here on, the line keeps the simulator streaming, so it takes the command
-    // up at its next reading; left closed, it looks for a terminal only 20 times a second and
-    // two runs' moves would start up to 50 ms apart after their commands.
-    const DeviceEnd holder(device);
-    EXPECT_TRUE(holder.isOpen());
-    EXPECT_EQ(holder.readings(1).size(), 1U) << "the simulator does not stream";
-    const std::string name = dut.toStdString();
-    const fs::path readings = dir / (name + ".csv");
-    const fs::path moves = dir / (name + "-moves.csv");
-    SimProcess log(DRAVIX_LOG_PATH, {"--port", device, "--posmove", "--duration", "1.5", "--output",
-                                     readings.string(), "--moves", moves.string()});
-    EXPECT_EQ(log.waitExit(), 0) << log.stderrText();
-
-    RecordParts parts;
-    parts.dut = dut;
-    parts.started = QDateTime(QDate(2026, 12, 13), QTime(10, minute), QTimeZone::utc());
-    std::vector<double> times;
-    std::vector<double> positions;
-    for (const QStringList& row : csvRows(readings)) {
-        times.push_back(field(row, 1).value_or(0));
-        positions.push_back(field(row, 4).value_or(0));
-    }
-    parts.readings = {times, positions};
-    const QList<QStringList> commands = csvRows(moves);
-    EXPECT_EQ(commands.size(), 1);
-    const QStringList move = commands.value(0);
-    // time,elapsed_s,command,from,to,distance,dead_time_s,rise_time_s,overshoot_pct,settling_time_s
-    parts.cases = {caseJson(
-        QStringLiteral("out"), 1, field(move, 1),
-        QJsonArray{
-            measurementJson(QStringLiteral("to"), field(move, 4)),
-            measurementJson(QStringLiteral("distance"), field(move, 5), {}, 9.95, 10.05),
-            measurementJson(QStringLiteral("dead_time_s"), field(move, 6), QStringLiteral("s")),
-            measurementJson(QStringLiteral("rise_time_s"), field(move, 7), QStringLiteral("s")),
-            measurementJson(QStringLiteral("overshoot_pct"), field(move, 8), QStringLiteral("%"),
-                            std::nullopt, 5.0),
-            measurementJson(QStringLiteral("settling_time_s"), field(move, 9), QStringLiteral("s"),
-                            std::nullopt, 5.0)})};
-    const fs::path record = dir / (name + ".json");
-    QFile file(QString::fromStdString(record.string()));
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(recordBytes(parts));
+    const fs::path plan = dir / "plan.toml";
+    std::ofstream(plan) << "[[step]]\nname = \"out\"\nsend = \"posmove\"\ntimeout_s = 5\n"
+                           "distance = { value = 10.0, tolerance = 0.05 }\n"
+                           "overshoot_pct = { max = 5.0 }\n";
+    const fs::path record = dir / (dut + ".json");
+    SimProcess test(DRAVIX_TEST_PATH, {"--plan", plan.string(), "--port", device, "--dut", dut,
+                                       "--station", "bench-1", "--record", record.string()});
+    EXPECT_LE(test.waitExit(), 1) << test.stderrText();
     return record;
 }
 
@@ -127,9 +65,9 @@ struct Row
 TEST(GoldenRun, namesTheDriveThatRingsAtTheTimeItDeparts)
 {
     TempDir dir;
-    const fs::path golden = recordedRun(dir.path(), QStringLiteral("golden"), kGoldenZeta, 0);
-    const fs::path same = recordedRun(dir.path(), QStringLiteral("same"), kGoldenZeta, 1);
-    const fs::path loose = recordedRun(dir.path(), QStringLiteral("loose"), kLooseZeta, 2);
+    const fs::path golden = recordedRun(dir.path(), "golden", kGoldenZeta);
+    const fs::path same = recordedRun(dir.path(), "same", kGoldenZeta);
+    const fs::path loose = recordedRun(dir.path(), "loose", kLooseZeta);
     SimProcess report(DRAVIX_REPORT_PATH, {same.string(), loose.string(), "--golden",
                                            golden.string(), "--envelope", kEnvelope});
     ASSERT_EQ(report.waitExit(), 1) << report.stdoutText() << report.stderrText();
