@@ -48,6 +48,21 @@ void writeCase(QXmlStreamWriter& xml, const QString& suite, const CaseResult& re
 
 } // namespace
 
+QString outcomeWord(CaseResult::Outcome outcome)
+{
+    switch (outcome) {
+    case CaseResult::Outcome::Passed:
+        return QStringLiteral("PASS");
+    case CaseResult::Outcome::Failed:
+        return QStringLiteral("FAIL");
+    case CaseResult::Outcome::Error:
+        return QStringLiteral("ERROR");
+    case CaseResult::Outcome::NotRun:
+        break;
+    }
+    return QStringLiteral("NOT RUN");
+}
+
 QByteArray junitXml(const QString& suite, const QList<CaseResult>& cases, const QDateTime& started,
                     const RunIdentity& identity)
 {

@@ -29,6 +29,9 @@ struct CaseResult
     bool overlap = false;
 };
 
+// "PASS", "FAIL", "ERROR" or "NOT RUN": the report line's word and the record's.
+[[nodiscard]] QString outcomeWord(CaseResult::Outcome outcome);
+
 // A JUnit XML report as Jenkins and GitLab read it: one suite, one test case per step and
 // repeat; a failed check is a <failure>, a bench fault an <error>, an unrun case <skipped>.
 // The identity goes into the suite's properties and its hostname (the station).

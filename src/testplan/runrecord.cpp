@@ -25,21 +25,6 @@ constexpr double kMarginScale = 1e9;
     return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
 }
 
-[[nodiscard]] QString caseOutcome(CaseResult::Outcome outcome)
-{
-    switch (outcome) {
-    case CaseResult::Outcome::Passed:
-        return QStringLiteral("PASS");
-    case CaseResult::Outcome::Failed:
-        return QStringLiteral("FAIL");
-    case CaseResult::Outcome::Error:
-        return QStringLiteral("ERROR");
-    case CaseResult::Outcome::NotRun:
-        break;
-    }
-    return QStringLiteral("NOT RUN");
-}
-
 // Each quantity with its value, unit and the step's limits on it, judged and with its margin.
 [[nodiscard]] QJsonArray measurementsJson(const Step& step, const Measurements& values)
 {
@@ -103,7 +88,7 @@ QByteArray runRecordJson(const RunRecord& record)
             {QStringLiteral("command"), result.command},
             {QStringLiteral("sent"), sent ? QJsonValue(utc(result.sentAt)) : QJsonValue()},
             {QStringLiteral("sent_s"), optional(result.sentSeconds)},
-            {QStringLiteral("outcome"), caseOutcome(result.outcome)},
+            {QStringLiteral("outcome"), outcomeWord(result.outcome)},
             {QStringLiteral("reason"),
              result.outcome == CaseResult::Outcome::Passed ? QString() : result.message},
             {QStringLiteral("status"), result.status},

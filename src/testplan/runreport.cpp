@@ -7,21 +7,6 @@
 namespace dravix::testplan {
 namespace {
 
-[[nodiscard]] QString outcomeWord(CaseResult::Outcome outcome)
-{
-    switch (outcome) {
-    case CaseResult::Outcome::Passed:
-        return QStringLiteral("PASS");
-    case CaseResult::Outcome::Failed:
-        return QStringLiteral("FAIL");
-    case CaseResult::Outcome::Error:
-        return QStringLiteral("ERROR");
-    case CaseResult::Outcome::NotRun:
-        break;
-    }
-    return QStringLiteral("NOT RUN");
-}
-
 [[nodiscard]] QString secondsText(double seconds)
 {
     return QString::number(seconds, 'f', 3) + QStringLiteral(" s");

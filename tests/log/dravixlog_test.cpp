@@ -65,14 +65,6 @@ const std::vector<std::string> kHeader{"time", "elapsed_s", "hex", "value", "pos
     return rows;
 }
 
-[[nodiscard]] std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 [[nodiscard]] std::int64_t hexValue(const std::string& hex)
 {
     return static_cast<std::int32_t>(std::stoul(hex, nullptr, 16));

@@ -9,19 +9,6 @@
 namespace dravix::test {
 namespace {
 
-[[nodiscard]] std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeFile(const fs::path& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
-
 [[nodiscard]] std::string bytes(const RecordParts& parts)
 {
     return recordBytes(parts).toStdString();

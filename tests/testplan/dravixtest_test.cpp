@@ -25,19 +25,6 @@ for suite in JUnitXml.fromfile(sys.argv[1]):
         print(case.name, ",".join(type(r).__name__ for r in case.result) or "passed")
 )";
 
-[[nodiscard]] std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeFile(const fs::path& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
-
 [[nodiscard]] std::string junitSeenByCi(const fs::path& path)
 {
     SimProcess reader("/usr/bin/python3", {"-c", kJunitReader, path.string()});
