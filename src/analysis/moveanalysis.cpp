@@ -1,5 +1,7 @@
 #include "moveanalysis.h"
 
+#include "reading.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -7,7 +9,6 @@
 namespace dravix {
 namespace {
 
-constexpr double kNanosPerSecond = 1e9;
 constexpr std::size_t kFewestRestReadings = 5;
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "movetracker.h"
 
+#include "reading.h"
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -8,7 +10,6 @@ namespace dravix {
 namespace {
 
 constexpr double kCountsPerUnit = 100.0;
-constexpr double kNanosPerSecond = 1e9;
 // A slow drive puts two or three readings in a dwell, and those can agree by chance half-way
 // through a swing: a dwell reaches back to hold at least this many.
 constexpr std::size_t kFewestDwellReadings = 5;

@@ -164,7 +164,7 @@ QByteArray movesCsvRow(const QDateTime& time, const Move& move)
             row += QByteArray::number(*value, 'f', quantity.decimals);
     }
     for (const QByteArray& field :
-         {QByteArray::number(double(move.maxGapNanos) / 1e9, 'f', kTimeDecimals),
+         {QByteArray::number(double(move.maxGapNanos) / kNanosPerSecond, 'f', kTimeDecimals),
           statusName(move.status).toUtf8(), QByteArray(move.overlap ? "yes" : "no")}) {
         row += ',';
         row += field;

@@ -1,5 +1,7 @@
 #include "runrecord.h"
 
+#include "reading.h"
+
 #include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -12,7 +14,6 @@
 namespace dravix::testplan {
 namespace {
 
-constexpr double kNanosPerSecond = 1e9;
 constexpr double kMarginScale = 1e9;
 
 [[nodiscard]] QString utc(const QDateTime& time)
