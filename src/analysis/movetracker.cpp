@@ -58,7 +58,7 @@ qint64 MoveTracker::interpolated(std::size_t i, double level, double from, bool 
     const double y1 = reached.counts;
     if (reached.nanos <= t0 || y1 == y0)
         return std::max(reached.nanos, m_mark);
-    const double span = double(reached.nanos - t0);
+    const auto span = double(reached.nanos - t0);
     double share = std::clamp((level - y0) / (y1 - y0), 0.0, 1.0);
     // On a smooth curve the reading after bends the line into a parabola, which follows a
     // curve sampled only a few times across its rise much closer than a chord does.
@@ -167,6 +167,28 @@ void MoveTracker::measureOvershoot(Move& move, double to, double distance) const
     move.overshootPercent = past > 0 ? 100.0 * past / std::abs(distance) : 0.0;
 }
 
+std::optional<qint64> MoveTracker::entry(double to, double band, double from) const
+{
+    const std::size_t inside = insideFrom(to, band);
+    if (inside == m_samples.size())
+        return std::nullopt;
+    // Entered where the last reading outside crossed the band's edge.
+    const double outside = inside > 0 ? m_samples[inside - 1].counts : from;
+    if (std::abs(outside - to) <= band)
+        return m_samples[inside].nanos;
+    return interpolated(inside, outside > to ? to + band : to - band, from, true);
+}
+
+bool MoveTracker::restsAt(double to, qint64 dwell) const
+{
+    // Every reading of two dwells within the noise of the final position (a drive with none
+    // holds it to the count), so a swing slower than a dwell has died out before its final
+    // position is believed.
+    const std::size_t resting = insideFrom(to, std::max(m_start.noise, kHalfCount));
+    return resting < m_samples.size() && m_samples.size() - resting >= 2 * kFewestDwellReadings &&
+           m_samples[resting].nanos <= m_samples.back().nanos - 2 * dwell;
+}
+
 Move MoveTracker::row(const AnalysisSettings& settings, bool closed) const
 {
     Move move;
@@ -208,25 +230,13 @@ Move MoveTracker::row(const AnalysisSettings& settings, bool closed) const
         if (move.level10Nanos && move.level90Nanos)
             move.riseTime = seconds(*move.level90Nanos - *move.level10Nanos);
     }
-    if (const std::size_t inside = insideFrom(to, band); inside < m_samples.size()) {
-        // Entered where the last reading outside crossed the band's edge.
-        const double outside = inside > 0 ? m_samples[inside - 1].counts : from;
-        move.settledNanos =
-            std::abs(outside - to) > band
-                ? interpolated(inside, outside > to ? to + band : to - band, from, true)
-                : m_samples[inside].nanos;
-        move.settlingTime = seconds(*move.settledNanos - m_mark);
+    if (const auto entered = entry(to, band, from)) {
+        move.settledNanos = entered;
+        move.settlingTime = seconds(*entered - m_mark);
     }
-    const qint64 last = m_samples.back().nanos;
-    const bool settled =
-        final.low >= to - band && final.high <= to + band && last - m_mark >= dwell;
-    // At rest: every reading of two dwells within the noise of the final position (a drive
-    // with none holds it to the count), so a swing slower than a dwell has died out before
-    // its final position is believed.
-    const std::size_t resting = insideFrom(to, std::max(m_start.noise, kHalfCount));
-    const bool atRest = resting < m_samples.size() &&
-                        m_samples.size() - resting >= 2 * kFewestDwellReadings &&
-                        m_samples[resting].nanos <= last - 2 * dwell;
+    const bool settled = final.low >= to - band && final.high <= to + band &&
+                         m_samples.back().nanos - m_mark >= dwell;
+    const bool atRest = restsAt(to, dwell);
     // Past where it came to rest; until it has, the newest readings of a move still under
     // way would count as overshoot. A move inside its own band has no overshoot to speak of.
     if ((settled || atRest) && std::abs(distance) > band)

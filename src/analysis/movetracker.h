@@ -57,6 +57,10 @@ private:
     [[nodiscard]] std::optional<std::size_t> lastAbove(double level) const;
     [[nodiscard]] std::optional<std::size_t> lastBelow(double level) const;
     void measureOvershoot(Move& move, double to, double distance) const;
+    // When the readings last entered the band around `to`, or none while outside it.
+    [[nodiscard]] std::optional<qint64> entry(double to, double band, double from) const;
+    // Whether the move has come to rest at `to`.
+    [[nodiscard]] bool restsAt(double to, qint64 dwell) const;
 
     qint64 m_mark;
     QString m_command;

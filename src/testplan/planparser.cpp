@@ -194,6 +194,25 @@ void refuseUnknown(const toml::table& table, std::initializer_list<std::string_v
     return check;
 }
 
+// `judge`: false for a setup or a query, sent and recorded with nothing to wait for or check.
+[[nodiscard]] bool judged(const toml::table& table, const QString& where)
+{
+    const auto* judge = table.get("judge");
+    if (!judge)
+        return true;
+    if (!judge->is_boolean())
+        refuse(judge->source(), QStringLiteral("%1 must be true or false, not %2")
+                                    .arg(named("judge", where), typeName(*judge)));
+    if (judge->value<bool>().value_or(true))
+        return true;
+    for (const auto& [key, node] : table) {
+        if (key.str() == "timeout_s" || quantityOfKey(qs(key.str())))
+            refuse(key.source(),
+                   QStringLiteral("%1 is not judged, so it takes no %2").arg(where, qs(key.str())));
+    }
+    return false;
+}
+
 [[nodiscard]] Step stepOf(const toml::table& table, int index)
 {
     const QString where = QStringLiteral("[[step]] %1").arg(index);
@@ -227,21 +246,9 @@ void refuseUnknown(const toml::table& table, std::initializer_list<std::string_v
     step.command = commandOf(*send, named("send", where));
     if (const auto* delay = at("delay_s"))
         step.delaySeconds = atLeast(*delay, named("delay_s", where), 0, false);
-    if (const auto* judge = at("judge")) {
-        if (!judge->is_boolean())
-            refuse(judge->source(), QStringLiteral("%1 must be true or false, not %2")
-                                        .arg(named("judge", where), typeName(*judge)));
-        step.judged = judge->value<bool>().value_or(true);
-    }
-    if (!step.judged) {
-        // A setup or a query: sent and recorded, nothing to wait for or check.
-        for (const auto& [key, node] : table) {
-            if (key.str() == "timeout_s" || quantityOfKey(qs(key.str())))
-                refuse(key.source(), QStringLiteral("%1 is not judged, so it takes no %2")
-                                         .arg(where, qs(key.str())));
-        }
+    step.judged = judged(table, where);
+    if (!step.judged)
         return step;
-    }
     const auto* timeout = at("timeout_s");
     if (!timeout)
         refuse(table.source(),

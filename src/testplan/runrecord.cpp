@@ -106,7 +106,7 @@ QByteArray runRecordJson(const RunRecord& record)
         positions.append(reading.counts / 100.0);
     }
     const QJsonObject root{
-        {QStringLiteral("schema"), QLatin1String(kRunRecordSchema)},
+        {QStringLiteral("schema"), kRunRecordSchema},
         {QStringLiteral("tool"), record.tool},
         {QStringLiteral("dut"), record.identity.dut},
         {QStringLiteral("station"), record.identity.station},

@@ -16,7 +16,7 @@
 namespace dravix::testplan {
 
 // The schema a record names itself with; a reader refuses a newer one.
-inline constexpr char kRunRecordSchema[] = "dravix-run/1";
+inline constexpr QLatin1String kRunRecordSchema("dravix-run/1");
 
 // One reading as a record keeps it: nanoseconds since the port opened and the value.
 struct RecordedReading
