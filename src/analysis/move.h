@@ -36,8 +36,9 @@ struct Move
     double from = 0;
     double to = 0;
     double distance = 0;
-    double band = 0;  // half-width of the settling band around `to` (and `from`)
-    double noise = 0; // the spread of the readings at rest before the command
+    // Half-width of the settling band around `to` (and `from`): never narrower than the
+    // spread of the readings at rest before the command.
+    double band = 0;
     // Commanded before the previous move came to rest: `from` and the times measured from it
     // were taken while the drive was moving.
     bool overlap = false;

@@ -197,7 +197,6 @@ Move MoveTracker::row(const AnalysisSettings& settings, bool closed) const
     move.readings = int(m_samples.size());
     move.maxGapNanos = m_maxGap;
     move.overlap = m_start.overlap;
-    move.noise = m_start.noise / kCountsPerUnit;
     move.lastNanos = m_samples.empty() ? m_mark : m_samples.back().nanos;
     if (m_samples.empty()) {
         move.from = m_start.counts.value_or(0) / kCountsPerUnit;

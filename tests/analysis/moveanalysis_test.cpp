@@ -364,7 +364,8 @@ TEST(Noise, aDriveAtRestIsNoMove)
         const Move m = noisyMove([](double) { return 700.0; }, noise);
         EXPECT_EQ(m.status, MoveStatus::NoMove) << noise;
         EXPECT_FALSE(m.overshootPercent) << noise;
-        EXPECT_NEAR(m.noise, 2 * noise / 100.0, 0.011) << noise;
+        // The band is the noise's whole spread, either way of where it rests.
+        EXPECT_NEAR(m.band, 2 * noise / 100.0, 0.011) << noise;
     }
 }
 
